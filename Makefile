@@ -1,0 +1,41 @@
+# Front door of the repository. `make run` starts the app against the stand-in web app;
+# `make test` runs every test. Both install what they need first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+
+.PHONY: run test deps test-deps build fuzz bench install uninstall clean
+
+deps:
+	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh --tests
+
+run: deps
+	@scripts/run-demo.sh
+
+test: test-deps
+	@scripts/test.sh
+
+# A plain release build of the app (no proxy, no extra CA).
+build: deps
+	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBRINDLOW_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+# Runs every fuzz target for FUZZ_SECONDS each (default 60).
+fuzz: test-deps
+	@scripts/fuzz.sh $${FUZZ_SECONDS:-60}
+
+bench: deps
+	@scripts/bench.sh
+
+install: build
+	@scripts/install.sh "$(PREFIX)" build/release
+
+uninstall:
+	@scripts/install.sh --uninstall "$(PREFIX)"
+
+clean:
+	rm -rf build

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the demo need on Debian 12.
+# Idempotent: packages already present are skipped without touching the network.
+set -euo pipefail
+
+build_packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libssl-dev
+  nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
+)
+run_packages=(python3 openssl xdg-utils desktop-file-utils)
+test_packages=(
+  xvfb xauth dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0 gnome-keyring libsecret-tools
+  dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick
+)
+
+want=("${build_packages[@]}" "${run_packages[@]}")
+if [ "${1:-}" = "--tests" ]; then want+=("${test_packages[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

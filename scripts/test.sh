@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Every test: the normal build (unit and end-to-end tests), then the sanitizer build with the
+# bounded fuzz runs. Warnings are errors here, as in CI. The last line is ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+generator=Unix\ Makefiles
+command -v ninja >/dev/null && generator=Ninja
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+echo "== normal build"
+cmake -S . -B build/test -G "$generator" -DCMAKE_BUILD_TYPE=Debug -DBRINDLOW_WERROR=ON >/dev/null
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== sanitizer build (ASan + UBSan) with bounded fuzz runs"
+CC=clang CXX=clang++ cmake -S . -B build/asan -G "$generator" -DCMAKE_BUILD_TYPE=Debug -DBRINDLOW_WERROR=ON \
+  -DBRINDLOW_SANITIZE=ON -DBRINDLOW_FUZZ=ON -DBRINDLOW_GTK=OFF -DBRINDLOW_FUZZ_SECONDS="${BRINDLOW_FUZZ_SECONDS:-20}" >/dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "base/Instant.h"
+#include "base/Url.h"
+
+namespace brindlow {
+
+// Process-wide settings, set once by the entry point before the application runs.
+struct Settings {
+    Url site;                     // home address: https, path "/"
+    std::string appDomain;        // company-site domain: a bare host name
+    Seconds checkEvery = 5.0;     // poll interval
+    Url newestMac;                // update manifest
+    Url macDownload;              // installer
+    std::string attachments;      // absolute folder path: per-user caches + "Brindlow/Attachments"
+    std::string appId;            // application identifier, also the desktop-file id
+    std::string keychainService;  // keystore service name
+    std::string buildNumber;      // 12 decimal digits or empty
+};
+
+// The installed settings. Only valid after installSettings().
+const Settings& settings();
+
+// Called once by the entry point (and by test fixtures, which may replace them between tests).
+void installSettings(Settings value);
+
+}  // namespace brindlow

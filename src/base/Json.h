@@ -1,0 +1,3 @@
+#pragma once
+
+// Lenient readers of server replies over nlohmann-json.

@@ -1,0 +1,1 @@
+#include "site/SignInAddresses.h"

@@ -1,0 +1,1 @@
+// Keeps the simulated-platform library non-empty until its first fake arrives.
