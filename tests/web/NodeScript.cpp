@@ -1,0 +1,45 @@
+#include "web/NodeScript.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace brindlow::test {
+
+namespace {
+struct PipeCloser {
+    void operator()(FILE* f) const { pclose(f); }
+};
+}  // namespace
+
+bool haveNode() { return std::system("command -v node >/dev/null 2>&1") == 0; }
+
+std::optional<std::string> runNode(const std::string& script) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("brindlow-web-" + std::to_string(getpid()) + ".js");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << script;
+    }
+    std::string output;
+    int status = -1;
+    {
+        std::unique_ptr<FILE, PipeCloser> pipe(popen(("node " + file.string() + " 2>/dev/null").c_str(), "r"));
+        if (pipe) {
+            std::array<char, 4096> buffer{};
+            std::size_t n = 0;
+            while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) output.append(buffer.data(), n);
+            status = pclose(pipe.release());
+        }
+    }
+    std::filesystem::remove(file);
+    if (status != 0) return std::nullopt;
+    return output;
+}
+
+}  // namespace brindlow::test
