@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Url.h"
+#include "platform/Once.h"
+
+namespace brindlow {
+
+class DownloadDelegate;
+
+// A download of the web engine. Its identity is stable for the life of the process and never
+// reused, so maps may be keyed by it.
+class Download {
+public:
+    using Identity = std::uint64_t;
+
+    virtual ~Download() = default;
+    virtual Identity identity() const = 0;
+    virtual void setDelegate(std::weak_ptr<DownloadDelegate> delegate) = 0;
+    // The address of the request that started it, when known.
+    virtual std::optional<Url> originalRequest() const = 0;
+    // Bytes expected; below 1 while unknown.
+    virtual std::int64_t totalUnitCount() const = 0;
+    // From 0 to 1; meaningful only while totalUnitCount() is at least 1.
+    virtual double fractionCompleted() const = 0;
+    virtual void cancel() = 0;
+};
+
+// What the server said about the file being downloaded.
+struct DownloadResponse {
+    std::optional<Url> url;
+    std::string mimeType;
+    std::int64_t expectedLength = -1;  // -1 when unknown
+};
+
+class DownloadDelegate {
+public:
+    virtual ~DownloadDelegate() = default;
+    // Answer an absolute file path that does not exist yet, or none to cancel the download.
+    // suggestedName is a bare file name without path separators.
+    virtual void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse& response,
+                                   const std::string& suggestedName, Once<void(std::optional<std::string>)> path) = 0;
+    virtual void didFinish(const std::shared_ptr<Download>& download) = 0;
+    // Exactly one of didFinish and didFail ends every download.
+    virtual void didFail(const std::shared_ptr<Download>& download) = 0;
+};
+
+}  // namespace brindlow

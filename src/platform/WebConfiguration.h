@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ScriptMessage.h"
+
+namespace brindlow {
+
+// Script worlds: the page's own, or the isolated world the shell's injected scripts run in.
+enum class ContentWorld { page, defaultClient };
+
+struct MessageHandlerRegistration {
+    std::string name;  // the page posts with webkit.messageHandlers.<name>.postMessage(body)
+    ContentWorld world = ContentWorld::page;
+    bool withReply = false;
+    std::weak_ptr<ScriptMessageHandler> handler;
+};
+
+enum class InjectionTime { documentStart, documentEnd };
+
+struct UserScript {
+    std::string source;
+    InjectionTime injectionTime = InjectionTime::documentEnd;
+    bool mainFrameOnly = true;
+    ContentWorld world = ContentWorld::page;
+};
+
+// How a web view is made. Every web view uses the default persistent website data store, so all
+// windows share one set of cookies.
+struct WebConfiguration {
+    std::vector<MessageHandlerRegistration> handlers;  // registered in this order
+    std::vector<UserScript> userScripts;
+    std::optional<std::string> applicationNameForUserAgent;  // appended to the engine's default
+    bool mediaNeedsUserGesture = true;
+    bool throttlesWhenInactive = true;  // false: a background page is neither suspended nor throttled
+    bool allowsAllStorage = false;      // allow storage for frames of other sites, where the engine can
+    bool allowsMediaCapture = false;    // camera and microphone may be asked for (then the UI delegate decides)
+};
+
+}  // namespace brindlow
