@@ -1,0 +1,25 @@
+#include "platform/gtk/ExecutablePath.h"
+
+#include <glib.h>
+
+#include "platform/gtk/Owned.h"
+
+namespace brindlow::gtk {
+
+std::string executablePath() {
+    return takeString(g_file_read_link("/proc/self/exe", nullptr));
+}
+
+std::string webExtensionsDirectory() {
+    const std::string executable = executablePath();
+    if (executable.empty()) return {};
+    const std::string folder = takeString(g_path_get_dirname(executable.c_str()));
+    for (const char* relative : {"web-extensions", "../lib/brindlow/web-extensions"}) {
+        std::string candidate = takeString(g_build_filename(folder.c_str(), relative, nullptr));
+        if (g_file_test(candidate.c_str(), G_FILE_TEST_IS_DIR))
+            return takeString(g_canonicalize_filename(candidate.c_str(), nullptr));
+    }
+    return {};
+}
+
+}  // namespace brindlow::gtk

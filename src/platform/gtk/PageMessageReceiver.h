@@ -1,0 +1,63 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/Ref.h"
+#include "platform/gtk/SignalConnection.h"
+
+namespace brindlow::gtk {
+
+// A page-message handler name the page may post to, and whether the page waits for an answer.
+struct PageHandlerName {
+    std::string name;
+    bool withReply = false;
+};
+
+// One page message as the web process extension reports it.
+struct ReceivedPageMessage {
+    std::string name;
+    std::string bodyJson;
+    bool isMainFrame = false;
+    std::string protocol;
+    std::string host;
+    std::uint16_t port = 0;
+};
+
+// The one answer a handler with reply owes the page. Dropping it unanswered leaves the page's
+// promise pending.
+class PageReply {
+public:
+    explicit PageReply(WebKitUserMessage* message) : message_(Ref<WebKitUserMessage>::retain(message)) {}
+
+    void resolve(const std::string& json) { send(true, json); }
+    void reject(const std::string& errorMessage) { send(false, errorMessage); }
+
+private:
+    void send(bool ok, const std::string& text);
+    Ref<WebKitUserMessage> message_;
+};
+
+// Receives the page messages of one web view and hands each to a callback on the main loop.
+class PageMessageReceiver {
+public:
+    using Callback = std::function<void(ReceivedPageMessage message, std::optional<PageReply> reply)>;
+
+    PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers, Callback callback);
+    PageMessageReceiver(const PageMessageReceiver&) = delete;
+    PageMessageReceiver& operator=(const PageMessageReceiver&) = delete;
+
+private:
+    static gboolean onUserMessageReceived(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+
+    std::vector<PageHandlerName> handlers_;
+    Callback callback_;
+    SignalConnection received_;
+};
+
+}  // namespace brindlow::gtk

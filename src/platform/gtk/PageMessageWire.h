@@ -1,0 +1,18 @@
+#pragma once
+
+// What the web process extension and the UI process say to each other about page messages.
+// Both sides include this header, so the formats live in one place.
+namespace brindlow::gtk::wire {
+
+// Extension user data: the handler names to install, each with whether it answers.
+inline constexpr const char* handlersType = "a(sb)";
+
+// One page message, sent from the web process to its view.
+inline constexpr const char* pageMessageName = "brindlow.page-message";
+// handler name, body as JSON, is main frame, origin protocol, origin host, origin port (0: none)
+inline constexpr const char* pageMessageType = "(ssbssq)";
+
+// The answer to a handler with reply: true and the value as JSON, or false and an error message.
+inline constexpr const char* replyType = "(bs)";
+
+}  // namespace brindlow::gtk::wire

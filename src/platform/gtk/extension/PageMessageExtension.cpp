@@ -1,0 +1,225 @@
+// Runs inside every web process of a view set up for page messages. It gives each frame its own
+// `window.webkit.messageHandlers.<name>.postMessage(body)` and forwards each call to the view,
+// stamped with the engine's own knowledge of the sending frame: whether it is the main frame and
+// its security origin, read in an isolated world the page cannot reach.
+#include <webkit/webkit-web-process-extension.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/PageMessageWire.h"
+#include "platform/gtk/Ref.h"
+#include "platform/gtk/SignalConnection.h"
+#include "platform/gtk/extension/SerialisedOrigin.h"
+
+namespace brindlow::gtk {
+namespace {
+
+// The isolated world's global that names the document a postMessage function was made for.
+constexpr const char* documentTokenName = "brindlowDocument";
+
+struct Handler {
+    std::string name;
+    bool withReply = false;
+};
+
+// Lives as long as the extension object, which lives as long as the web process.
+struct ExtensionState {
+    WebKitWebProcessExtension* extension = nullptr;  // owns this state
+    std::vector<Handler> handlers;
+    Ref<WebKitScriptWorld> lookout;  // isolated world for truthful reads
+    double lastToken = 0;
+    SignalConnection cleared;
+};
+
+// What one installed postMessage function knows about the frame that owns it.
+struct Binding {
+    ExtensionState* state = nullptr;
+    guint64 pageId = 0;
+    GWeakRef frame{};
+    Handler handler;
+    double token = 0;
+
+    Binding() = default;
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+    ~Binding() { g_weak_ref_clear(&frame); }
+};
+
+struct PendingReply {
+    Ref<JSCValue> resolve;
+    Ref<JSCValue> reject;
+};
+
+struct SentMessage {
+    std::string handler;
+    std::string body;
+    bool isMainFrame = false;
+    OriginParts origin;
+};
+
+void destroyBinding(gpointer data) {
+    std::unique_ptr<Binding> binding(static_cast<Binding*>(data));
+}
+
+void destroyState(gpointer data) {
+    std::unique_ptr<ExtensionState> state(static_cast<ExtensionState*>(data));
+}
+
+// The frame's security origin and document token as its isolated world sees them. Absent when the
+// function outlived the document it was made for (another page in that frame now), or when the
+// origin is opaque: such a message cannot be attributed and is dropped.
+std::optional<OriginParts> trueOrigin(const Binding& binding, WebKitFrame* frame) {
+    auto lookout = Ref<JSCContext>::adopt(
+        webkit_frame_get_js_context_for_script_world(frame, binding.state->lookout.get()));
+    if (!lookout) return std::nullopt;
+    auto token = Ref<JSCValue>::adopt(jsc_context_get_value(lookout.get(), documentTokenName));
+    if (!token || !jsc_value_is_number(token.get()) || jsc_value_to_double(token.get()) != binding.token)
+        return std::nullopt;
+    auto origin = Ref<JSCValue>::adopt(jsc_context_evaluate(lookout.get(), "self.origin", -1));
+    if (!origin || !jsc_value_is_string(origin.get())) return std::nullopt;
+    return splitOrigin(takeString(jsc_value_to_string(origin.get())));
+}
+
+void onReply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+    GErrorOut error;
+    auto reply = Ref<WebKitUserMessage>::adopt(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, error.out()));
+    // A message the view dropped gets no answer: the page's promise stays pending.
+    if (!reply) return;
+    GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::replyType))) return;
+    gboolean ok = FALSE;
+    const char* text = nullptr;
+    g_variant_get(parameters, "(b&s)", &ok, &text);
+
+    JSCContext* context = jsc_value_get_context(pending->resolve.get());
+    Ref<JSCValue> argument;
+    if (ok) {
+        argument = Ref<JSCValue>::adopt(jsc_value_new_from_json(context, text));
+        if (!argument) argument = Ref<JSCValue>::adopt(jsc_value_new_undefined(context));
+    } else {
+        auto errorType = Ref<JSCValue>::adopt(jsc_context_get_value(context, "Error"));
+        if (errorType && jsc_value_is_constructor(errorType.get()))
+            argument = Ref<JSCValue>::adopt(jsc_value_constructor_call(errorType.get(), G_TYPE_STRING, text, G_TYPE_NONE));
+        if (!argument) argument = Ref<JSCValue>::adopt(jsc_value_new_string(context, text));
+    }
+    JSCValue* settle = ok ? pending->resolve.get() : pending->reject.get();
+    auto ignored = Ref<JSCValue>::adopt(jsc_value_function_call(settle, JSC_TYPE_VALUE, argument.get(), G_TYPE_NONE));
+    jsc_context_clear_exception(context);
+}
+
+void capturePromise(JSCValue* resolve, JSCValue* reject, gpointer data) {
+    auto* pending = static_cast<PendingReply*>(data);
+    pending->resolve = Ref<JSCValue>::retain(resolve);
+    pending->reject = Ref<JSCValue>::retain(reject);
+}
+
+WebKitUserMessage* pageMessage(const SentMessage& m) {
+    return webkit_user_message_new(wire::pageMessageName,
+                                   g_variant_new(wire::pageMessageType, m.handler.c_str(), m.body.c_str(),
+                                                 m.isMainFrame, m.origin.protocol.c_str(), m.origin.host.c_str(),
+                                                 static_cast<guint16>(m.origin.port)));
+}
+
+JSCValue* onPostMessage(JSCValue* body, gpointer data) {
+    auto& binding = *static_cast<Binding*>(data);
+    JSCContext* context = jsc_value_get_context(body);
+    auto nothing = [&] {
+        // A dropped message to a handler with reply leaves its promise pending, like one the view ignores.
+        if (binding.handler.withReply) {
+            PendingReply unused;
+            return jsc_value_new_promise(context, capturePromise, &unused);
+        }
+        return jsc_value_new_undefined(context);
+    };
+
+    auto frame = Ref<WebKitFrame>::adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&binding.frame)));
+    WebKitWebPage* page =
+        webkit_web_process_extension_get_page(binding.state->extension, binding.pageId);
+    if (!frame || !page) return nothing();
+
+    std::optional<OriginParts> origin = trueOrigin(binding, frame.get());
+    if (!origin) return nothing();
+
+    // JSON as the engine writes it: undefined and functions have none and travel as null.
+    std::string json = takeString(jsc_value_to_json(body, 0));
+    if (jsc_context_get_exception(context)) return jsc_value_new_undefined(context);
+    if (json.empty()) json = "null";
+
+    SentMessage message{binding.handler.name, std::move(json), webkit_frame_is_main_frame(frame.get()) != FALSE,
+                        std::move(*origin)};
+    if (!binding.handler.withReply) {
+        webkit_web_page_send_message_to_view(page, pageMessage(message), nullptr, nullptr, nullptr);
+        return jsc_value_new_undefined(context);
+    }
+    auto pending = std::make_unique<PendingReply>();
+    JSCValue* promise = jsc_value_new_promise(context, capturePromise, pending.get());
+    webkit_web_page_send_message_to_view(page, pageMessage(message), nullptr, onReply, pending.release());
+    return promise;
+}
+
+JSCValue* postMessageFunction(JSCContext* context, std::unique_ptr<Binding> binding) {
+    return jsc_value_new_function(context, "postMessage", G_CALLBACK(onPostMessage), binding.release(),
+                                  destroyBinding, JSC_TYPE_VALUE, 1, JSC_TYPE_VALUE);
+}
+
+void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+    auto* state = static_cast<ExtensionState*>(data);
+    auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    auto lookout = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, state->lookout.get()));
+    if (!context || !lookout) return;
+
+    // Marks this document in the isolated world, so a function kept past a navigation of its
+    // frame cannot speak for the frame's next document.
+    const double token = ++state->lastToken;
+    auto tokenValue = Ref<JSCValue>::adopt(jsc_value_new_number(lookout.get(), token));
+    jsc_context_set_value(lookout.get(), documentTokenName, tokenValue.get());
+
+    auto handlers = Ref<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+    for (const Handler& handler : state->handlers) {
+        auto binding = std::make_unique<Binding>();
+        binding->state = state;
+        binding->pageId = webkit_web_page_get_id(page);
+        g_weak_ref_init(&binding->frame, frame);
+        binding->handler = handler;
+        binding->token = token;
+        auto function = Ref<JSCValue>::adopt(postMessageFunction(context.get(), std::move(binding)));
+        auto port = Ref<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+        jsc_value_object_set_property(port.get(), "postMessage", function.get());
+        jsc_value_object_set_property(handlers.get(), handler.name.c_str(), port.get());
+    }
+    auto webkitObject = Ref<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+    jsc_value_object_set_property(webkitObject.get(), "messageHandlers", handlers.get());
+    jsc_context_set_value(context.get(), "webkit", webkitObject.get());
+}
+
+std::vector<Handler> readHandlers(GVariant* userData) {
+    std::vector<Handler> handlers;
+    if (!userData || !g_variant_is_of_type(userData, G_VARIANT_TYPE(wire::handlersType))) return handlers;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, userData);
+    const char* name = nullptr;
+    gboolean withReply = FALSE;
+    while (g_variant_iter_next(&iter, "(&sb)", &name, &withReply)) handlers.push_back({name, withReply != FALSE});
+    return handlers;
+}
+
+}  // namespace
+}  // namespace brindlow::gtk
+
+extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
+    WebKitWebProcessExtension* extension, const GVariant* userData) {
+    using namespace brindlow::gtk;
+    auto state = std::make_unique<ExtensionState>();
+    state->extension = extension;
+    state->handlers = readHandlers(const_cast<GVariant*>(userData));
+    if (state->handlers.empty()) return;
+    state->lookout = Ref<WebKitScriptWorld>::adopt(webkit_script_world_new_with_name("brindlow-lookout"));
+    state->cleared = SignalConnection(webkit_script_world_get_default(), "window-object-cleared",
+                                      G_CALLBACK(onWindowObjectCleared), state.get());
+    g_object_set_data_full(G_OBJECT(extension), "brindlow-page-messages", state.release(), destroyState);
+}

@@ -1,0 +1,113 @@
+// Loads pages from two loopback origins in a real web view and prints every page message that
+// reaches the UI process as "name|body|main|origin", one per line, then quits. The expected lines
+// are checked by page-message-origins.sh.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gtk/PageMessageContext.h"
+#include "platform/gtk/PageMessageReceiver.h"
+#include "platform/gtk/Ref.h"
+
+using namespace brindlow::gtk;
+
+namespace {
+
+struct Probe {
+    guint topPort = 0;
+    guint otherPort = 0;
+};
+
+std::string page(const Probe& probe, const char* path) {
+    const std::string other = "http://localhost:" + std::to_string(probe.otherPort);
+    const std::string post = "webkit.messageHandlers.emailFrame.postMessage";
+    if (g_str_equal(path, "/top"))
+        return "<script>" + post + "('top');\n"
+               "window.origin = 'https://forged.example.net';\n" + post + "('top-after-forged-origin');\n"
+               "webkit.messageHandlers.brindlowKey.postMessage({ask: 'yes'}).then("
+               "  (v) => " + post + "('resolved:' + JSON.stringify(v)), (e) => " + post + "('rejected:' + e.message));\n"
+               "webkit.messageHandlers.brindlowKey.postMessage({ask: 'no'}).then("
+               "  (v) => " + post + "('resolved:' + JSON.stringify(v)), (e) => " + post + "('rejected:' + e.message));\n"
+               "function stale() {\n"
+               "  const f = document.getElementById('same').contentWindow.webkit.messageHandlers.emailFrame.postMessage;\n"
+               "  document.getElementById('same').onload = () => { f('stale-after-navigation'); " + post + "('stale-tried'); };\n"
+               "  document.getElementById('same').src = '" + other + "/plain';\n"
+               "}\n"
+               "</script>\n"
+               "<iframe src='" + other + "/child'></iframe>\n"
+               "<iframe srcdoc=\"<script>" + post + "('srcdoc')</script>\"></iframe>\n"
+               "<iframe sandbox='allow-scripts' srcdoc=\"<script>" + post + "('sandboxed')</script>\"></iframe>\n"
+               "<iframe id='same' src='/same' onload='if (!window.once) { window.once = 1; stale(); }'></iframe>\n";
+    if (g_str_equal(path, "/child"))
+        return "<script>" + post + "('cross-origin-child');\n"
+               "try { parent.webkit.messageHandlers.emailFrame.postMessage('via-parent'); } catch (e) { " + post +
+               "('parent-refused'); }</script>";
+    if (g_str_equal(path, "/same"))
+        return "<script>parent.webkit.messageHandlers.emailFrame.postMessage('same-origin-child-via-parent');</script>";
+    return "<p>plain</p>";
+}
+
+void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+    const std::string body = page(*static_cast<Probe*>(data), path);
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+guint listen(SoupServer* server) {
+    GError* error = nullptr;
+    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
+    if (error) g_error("listen: %s", error->message);
+    GSList* uris = soup_server_get_uris(server);
+    const guint port = static_cast<guint>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    return port;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init();
+    Probe probe;
+    auto top = Ref<SoupServer>::adopt(soup_server_new(nullptr, nullptr));
+    auto other = Ref<SoupServer>::adopt(soup_server_new(nullptr, nullptr));
+    soup_server_add_handler(top.get(), nullptr, onRequest, &probe, nullptr);
+    soup_server_add_handler(other.get(), nullptr, onRequest, &probe, nullptr);
+    probe.topPort = listen(top.get());
+    probe.otherPort = listen(other.get());
+
+    const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
+    auto context = makePageMessageContext(handlers);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
+    auto viewRef = Ref<WebKitWebView>::sink(view);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+    gtk_window_present(GTK_WINDOW(window));
+
+    PageMessageReceiver receiver(view, handlers, [&](ReceivedPageMessage m, std::optional<PageReply> reply) {
+        std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
+                    m.protocol.c_str(), m.host.c_str(), m.port);
+        std::fflush(stdout);
+        if (reply) {
+            if (m.bodyJson.find("yes") != std::string::npos)
+                reply->resolve("{\"signed\":\"ok\"}");
+            else
+                reply->reject("refused here");
+        }
+    });
+
+    const std::string start = "http://127.0.0.1:" + std::to_string(probe.topPort) + "/top";
+    webkit_web_view_load_uri(view, start.c_str());
+    const double seconds = argc > 1 ? g_ascii_strtod(argv[1], nullptr) : 4.0;
+    auto loop = Ref<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
+    g_timeout_add(static_cast<guint>(seconds * 1000), [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+    }, loop.get());
+    g_main_loop_run(loop.get());
+    std::printf("ports|%u|%u\n", probe.topPort, probe.otherPort);
+    gtk_window_destroy(GTK_WINDOW(window));
+    return 0;
+}

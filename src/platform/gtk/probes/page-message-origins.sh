@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the page-message probe under a virtual display and checks that every message arrives with
+# the true origin of the frame that owns the function it called, and that unattributable ones drop.
+set -euo pipefail
+probe="$1"
+out=$(GTK_A11Y=none xvfb-run -a "$probe" 5 2>/dev/null)
+ports=$(grep '^ports|' <<<"$out")
+top=$(cut -d'|' -f2 <<<"$ports")
+other=$(cut -d'|' -f3 <<<"$ports")
+expected=$(cat <<END
+emailFrame|"top"|main|http://127.0.0.1:$top
+emailFrame|"top-after-forged-origin"|main|http://127.0.0.1:$top
+brindlowKey|{"ask":"yes"}|main|http://127.0.0.1:$top
+brindlowKey|{"ask":"no"}|main|http://127.0.0.1:$top
+emailFrame|"resolved:{\"signed\":\"ok\"}"|main|http://127.0.0.1:$top
+emailFrame|"rejected:refused here"|main|http://127.0.0.1:$top
+emailFrame|"srcdoc"|sub|http://127.0.0.1:$top
+emailFrame|"cross-origin-child"|sub|http://localhost:$other
+emailFrame|"parent-refused"|sub|http://localhost:$other
+emailFrame|"same-origin-child-via-parent"|main|http://127.0.0.1:$top
+emailFrame|"stale-tried"|main|http://127.0.0.1:$top
+END
+)
+got=$(grep -v '^ports|' <<<"$out" | sort)
+if [ "$got" != "$(sort <<<"$expected")" ]; then
+  echo "page messages differ from what was expected:"
+  diff <(sort <<<"$expected") <(echo "$got") || true
+  exit 1
+fi
+echo "all page messages carried their true origin"
