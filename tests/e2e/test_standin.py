@@ -1,0 +1,238 @@
+"""The stand-in web app on its own: hosts through the proxy, TLS from its CA, refusals, the control
+port, page commands, the sign-in round trip and files. Needs no app binary."""
+
+import base64
+import hashlib
+import json
+import signal
+import subprocess
+import threading
+import unittest
+from pathlib import Path
+from urllib.parse import parse_qs, urlsplit
+
+from harness.case import E2ECase
+from harness.settings import PYTHON
+from harness.standin import SCRIPT, StandIn
+
+HOME = "https://app.brindlow.test"
+BARE = "https://brindlow-sites.test"
+ACME = "https://acme.brindlow-sites.test"
+
+
+class StandInHosts(E2ECase):
+    needs_app = False
+
+    def test_every_stand_in_host_answers_over_tls_from_its_ca(self):
+        cases = [
+            ("home inbox", f"{HOME}/", 200, "<title>Inbox · Brindlow</title>"),
+            ("home routed section", f"{HOME}/mail/42", 200, "<title>Inbox · Brindlow</title>"),
+            ("company inbox", f"{ACME}/", 200, "<title>Acme · Brindlow</title>"),
+            ("company on the bare domain", f"{BARE}/globex/mail/42", 200, "<title>Globex · Brindlow</title>"),
+            ("reserved name on the bare domain", f"{BARE}/chat/x", 404, ""),
+            ("sign-in on the bare domain", f"{BARE}/door/login", 200, "<title>Sign in to Brindlow</title>"),
+            ("call page", f"{ACME}/call/0123456789abcdef/room-1", 200, "<title>Call room-1 · Brindlow</title>"),
+            ("maker's site", "https://www.brindlow-maker.test/", 200, "Download"),
+            ("outside site", "https://outside.example.test/", 200, "<title>Outside Example</title>"),
+            ("outside frame", "https://outside.example.test/frame", 200, 'data-role="frame"'),
+            ("plain http", "http://outside.example.test/", 200, "<title>Outside Example</title>"),
+        ]
+        for name, url, status, text in cases:
+            with self.subTest(name):
+                got, _, body = self.standin.fetch(url)
+                self.assertEqual(got, status)
+                self.assertIn(text, body.decode())
+
+    def test_curl_through_the_proxy_trusts_only_the_stand_in_ca(self):
+        base = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--proxy", self.standin.proxy]
+        trusted = subprocess.run([*base, "--cacert", self.standin.ca, f"{HOME}/"], capture_output=True, text=True)
+        self.assertEqual(trusted.stdout, "200")
+        untrusted = subprocess.run([*base, "--cacert", "/etc/ssl/certs/ca-certificates.crt", f"{HOME}/"],
+                                   capture_output=True, text=True)
+        self.assertNotEqual(untrusted.returncode, 0)
+
+    def test_ca_cannot_vouch_for_other_names(self):
+        state = Path(self.standin.ca).parent
+        work = self.work / "forged"
+        work.mkdir(exist_ok=True)
+        subprocess.run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                        "-keyout", work / "k", "-out", work / "csr", "-subj", "/CN=bank.example.com"],
+                       check=True, capture_output=True)
+        (work / "ext").write_text("subjectAltName=DNS:bank.example.com\n")
+        subprocess.run(["openssl", "x509", "-req", "-in", work / "csr", "-CA", state / "ca.pem",
+                        "-CAkey", state / "ca.key", "-set_serial", "7", "-out", work / "pem",
+                        "-extfile", work / "ext"], check=True, capture_output=True)
+        verify = subprocess.run(["openssl", "verify", "-CAfile", state / "ca.pem", work / "pem"],
+                                capture_output=True, text=True)
+        self.assertNotEqual(verify.returncode, 0)
+        self.assertIn("permitted subtree violation", verify.stdout + verify.stderr)
+
+    def test_other_hosts_are_refused_and_logged(self):
+        for url in ("https://example.com/", "http://example.com/", "https://app.brindlow.test:8443/",
+                    "https://x.acme.brindlow-sites.test/", "https://ab.brindlow-sites.test/"):
+            with self.subTest(url):
+                mark = self.standin.mark()
+                try:
+                    status = self.standin.fetch(url)[0]
+                except OSError:  # a refused CONNECT
+                    status = 502
+                self.assertEqual(status, 502)
+                refused = self.standin.log(mark, kind="refused")
+                self.assertEqual([urlsplit(url).hostname], [e["host"] for e in refused])
+
+    def test_down_refuses_only_that_host_until_up(self):
+        self.standin.down()
+        with self.assertRaises(OSError):
+            self.standin.fetch(f"{HOME}/")
+        self.assertEqual(self.standin.fetch(f"{ACME}/")[0], 200)
+        self.standin.up()
+        self.assertEqual(self.standin.fetch(f"{HOME}/")[0], 200)
+
+    def test_down_ends_an_open_tunnel(self):
+        import http.client
+        import ssl
+        tunnel = http.client.HTTPSConnection("127.0.0.1", self.standin.info["proxyPort"], timeout=10,
+                                             context=ssl.create_default_context(cafile=self.standin.ca))
+        tunnel.set_tunnel(self.standin.home, 443)
+        tunnel.request("GET", "/")
+        self.assertEqual(tunnel.getresponse().read().count(b"<title>"), 1)
+        self.standin.down()
+        with self.assertRaises((OSError, http.client.HTTPException)):
+            tunnel.request("GET", "/")
+            tunnel.getresponse()
+        tunnel.close()
+
+
+class StandInLog(E2ECase):
+    needs_app = False
+
+    def test_log_names_cookies_and_form_fields_but_keeps_no_values(self):
+        self.standin.fetch(f"{HOME}/mail/?after=0&wait=", headers={"Cookie": "brindlow_session=s3cr3t; theme=dark"})
+        self.standin.fetch(f"{HOME}/door/redeem", data=b"ticket=t1ck3t&verifier=v3r1f13r",
+                           headers={"Content-Type": "application/x-www-form-urlencoded"})
+        entries = self.standin.requests()
+        self.assertEqual(entries[0]["cookies"], ["brindlow_session", "theme"])
+        self.assertEqual(entries[0]["query"], [["after", "0"], ["wait", ""]])
+        self.assertEqual(entries[1]["formFields"], ["ticket", "verifier"])
+        whole = json.dumps(self.standin.log()) + (self.work / "standin.out").read_text()
+        for secret in ("s3cr3t", "t1ck3t", "v3r1f13r"):
+            self.assertNotIn(secret, whole)
+
+    def test_json_bodies_are_kept_and_reset_forgets_everything(self):
+        self.standin.fetch(f"{BARE}/api/notices", data=b'{"after":{}}', headers={"Content-Type": "application/json"})
+        self.assertEqual(self.standin.requests()[0]["json"], {"after": {}})
+        self.standin.down()
+        self.standin.reset()
+        self.assertEqual(self.standin.log(), [])
+        self.assertEqual(self.standin.control("GET", "/status")["down"], [])
+
+
+class StandInPageCommands(E2ECase):
+    needs_app = False
+
+    def test_pages_poll_for_commands_only_while_enabled(self):
+        self.assertNotIn(b"/_standin/commands", self.standin.fetch(f"{HOME}/")[2])
+        self.assertEqual(self.standin.fetch(f"{HOME}/_standin/commands?role=page")[0], 204)
+        self.standin.enable_commands()
+        self.assertIn(b"/_standin/commands", self.standin.fetch(f"{HOME}/")[2])
+
+    def test_commands_go_to_the_role_and_host_they_name(self):
+        self.standin.enable_commands()
+        self.standin.command("click", selector="#outside-link")
+        self.standin.command("post", where="frame", host="outside.example.test", name="emailFrame", body="666")
+        _, _, top = self.standin.fetch(f"{ACME}/_standin/commands?role=page")
+        _, _, wrong_host = self.standin.fetch(f"{ACME}/_standin/commands?role=frame&wait=0")
+        self.assertEqual([c["do"] for c in json.loads(top)], ["click"])
+        self.assertEqual(json.loads(wrong_host), [])
+        _, _, frame = self.standin.fetch("https://outside.example.test/_standin/commands?role=frame")
+        self.assertEqual([c["body"] for c in json.loads(frame)], ["666"])
+
+    def test_a_waiting_page_gets_a_command_as_soon_as_it_is_queued(self):
+        self.standin.enable_commands()
+        got = {}
+        waiter = threading.Thread(target=lambda: got.update(
+            reply=self.standin.fetch(f"{HOME}/_standin/commands?role=page")))
+        waiter.start()
+        self.standin.command("navigate", url=f"{ACME}/")
+        waiter.join(15)
+        self.assertEqual(json.loads(got["reply"][2])[0]["url"], f"{ACME}/")
+
+    def test_reports_from_pages_land_in_the_log(self):
+        self.standin.fetch(f"{ACME}/_standin/report", data=b'{"event": "go", "routed": "/mail/#/new", "kind": "x"}',
+                           headers={"Content-Type": "application/json"})
+        report = self.standin.reports("go")[0]
+        self.assertEqual((report["kind"], report["host"], report["routed"]),
+                         ("report", "acme.brindlow-sites.test", "/mail/#/new"))
+
+
+class StandInSignIn(E2ECase):
+    needs_app = False
+
+    def sign_in(self, where: str, challenge: str) -> dict:
+        status, headers, _ = self.standin.fetch(f"{where}/door/login", data=f"app={challenge}".encode())
+        self.assertEqual(status, 303)
+        callback = urlsplit(headers["Location"])
+        self.assertEqual((callback.scheme, callback.netloc, callback.path), ("brindlow", "signed-in", ""))
+        return {k: v[0] for k, v in parse_qs(callback.query).items()}
+
+    def redeem(self, where: str, ticket: str, verifier: str):
+        return self.standin.fetch(f"{where}/door/redeem", data=f"ticket={ticket}&verifier={verifier}".encode(),
+                                  headers={"Content-Type": "application/x-www-form-urlencoded"})
+
+    def test_ticket_redeems_once_with_the_matching_verifier(self):
+        verifier = "v" * 43
+        challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).decode().rstrip("=")
+        for where, at in ((HOME, None), (BARE, BARE)):
+            with self.subTest(where):
+                callback = self.sign_in(where, challenge)
+                self.assertEqual(len(callback["ticket"]), 43)
+                self.assertEqual(callback.get("at"), at)
+                self.assertEqual(self.redeem(where, callback["ticket"], "w" * 43)[0], 400)
+                callback = self.sign_in(where, challenge)
+                status, headers, _ = self.redeem(where, callback["ticket"], verifier)
+                self.assertEqual(status, 303)
+                self.assertIn("brindlow_session=", headers["Set-Cookie"])
+                self.assertIn("Secure", headers["Set-Cookie"])
+                self.assertEqual(self.redeem(where, callback["ticket"], verifier)[0], 400)
+
+
+class StandInFiles(E2ECase):
+    needs_app = False
+
+    def test_files_and_their_disposition(self):
+        cases = [
+            ("attachment part shown", f"{HOME}/mail/part/1042/2/quote.pdf", "inline", "application/pdf"),
+            ("attachment part downloaded", f"{ACME}/mail/part/1042/2/quote.pdf?download=1", "attachment",
+             "application/pdf"),
+            ("plain download", f"{HOME}/files/brochure.zip?size=1000", "attachment", "application/octet-stream"),
+            ("installer", "https://www.brindlow-maker.test/download/Brindlow.dmg", "attachment",
+             "application/x-apple-diskimage"),
+        ]
+        for name, url, disposition, kind in cases:
+            with self.subTest(name):
+                status, headers, body = self.standin.fetch(url)
+                self.assertEqual(status, 200)
+                self.assertTrue(headers["Content-Disposition"].startswith(disposition))
+                self.assertEqual(headers["Content-Type"], kind)
+                self.assertEqual(int(headers["Content-Length"]), len(body))
+        self.assertEqual(len(self.standin.fetch(f"{HOME}/files/a.bin?size=1000")[2]), 1000)
+
+    def test_manifest_offers_the_build_set_by_the_test(self):
+        url = "https://www.brindlow-maker.test/download/mac.json"
+        self.assertEqual(self.standin.fetch(url)[0], 404)
+        self.standin.control("POST", "/manifest", {"build": "202601010000"})
+        self.assertEqual(json.loads(self.standin.fetch(url)[2]), {"build": "202601010000"})
+
+
+class StandInProcess(unittest.TestCase):
+    def test_stops_cleanly_on_sigterm(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as work:
+            standin = StandIn(Path(work) / "ca", Path(work)).start()
+            standin.process.send_signal(signal.SIGTERM)
+            self.assertEqual(standin.process.wait(10), 0)
+
+    def test_help_documents_the_options_and_the_control_api(self):
+        text = subprocess.run([PYTHON, str(SCRIPT), "--help"], capture_output=True, text=True, check=True).stdout
+        for option in ("--port", "--control-port", "--state", "--site", "--ready-file", "POST /down", "GET  /log"):
+            self.assertIn(option, text)

@@ -1,0 +1,51 @@
+"""The web app's pages: the inbox on the home site and on every company site, call pages, and the
+pages of the outside site and the maker's site."""
+
+import pages
+from hosts import RESERVED, valid_company_name
+from routes import Request, html, not_found, route
+
+SECTIONS = r"(mail|chat|customers|calendar|docs|tasks|settings|activity|agents|handbook|numbers)"
+
+
+def _place_shown(request: Request) -> str:
+    return request.path + (f"?{request.raw_query}" if request.raw_query else "")
+
+
+@route("GET", r"/call/[0-9a-f]{16}/(?P<room>[A-Za-z0-9_/-]+)", kinds=("home", "company"))
+def call_page(request: Request):
+    return html(pages.call(request.match["room"], **request.page_scripts()))
+
+
+@route("GET", rf"/|/{SECTIONS}(/.*)?", kinds=("home", "company"))
+def inbox(request: Request):
+    return html(pages.inbox(request.hosts, request.place.company, _place_shown(request), **request.page_scripts()))
+
+
+@route("GET", r"/", kinds=("bare",))
+def bare_root(request: Request):
+    return html(pages.companies(request.hosts, **request.page_scripts()))
+
+
+@route("GET", r"/(?P<company>[a-z0-9-]+)(/.*)?", kinds=("bare",))
+def bare_company(request: Request):
+    """A company addressed on the bare domain by its first path segment."""
+    company = request.match["company"]
+    if not valid_company_name(company) or company in RESERVED:
+        return not_found()
+    return html(pages.inbox(request.hosts, company, _place_shown(request), **request.page_scripts()))
+
+
+@route("GET", r"/", kinds=("outside",))
+def outside_home(request: Request):
+    return html(pages.outside(request.hosts))
+
+
+@route("GET", r"/frame", kinds=("outside",))
+def outside_frame(request: Request):
+    return html(pages.frame("Partner offer from outside.example.test", **request.page_scripts()))
+
+
+@route("GET", r"/", kinds=("maker",))
+def maker_home(request: Request):
+    return html(pages.maker(request.hosts))

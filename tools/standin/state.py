@@ -1,0 +1,65 @@
+"""Everything the stand-in remembers between requests; shared by the proxy and the control port."""
+
+import itertools
+import threading
+import time
+
+
+class State:
+    def __init__(self) -> None:
+        self.lock = threading.Lock()
+        self.changed = threading.Condition(self.lock)
+        self._seq = itertools.count(1)
+        self.reset_locked()
+
+    def reset(self) -> None:
+        with self.lock:
+            self.reset_locked()
+            self.changed.notify_all()
+
+    def reset_locked(self) -> None:
+        self.log = []
+        self.down = set()
+        self.commands = []
+        self.commands_on = False
+        self.timing_on = False
+        self.tickets = {}
+        self.sessions = set()
+        self.manifest_build = None
+
+    def record(self, entry: dict) -> dict:
+        with self.lock:
+            entry = {**entry, "seq": next(self._seq), "time": time.time()}
+            self.log.append(entry)
+            self.changed.notify_all()
+            return entry
+
+    def entries_since(self, seq: int) -> list:
+        with self.lock:
+            return [e for e in self.log if e["seq"] > seq]
+
+    def is_down(self, host: str) -> bool:
+        with self.lock:
+            return host in self.down
+
+    def queue_command(self, command: dict) -> dict:
+        with self.lock:
+            command = {"id": next(self._seq), **command}
+            self.commands.append(command)
+            self.changed.notify_all()
+            return command
+
+    def take_commands(self, role: str, host: str, wait: float) -> list:
+        """Commands for a page of this role on this host; waits up to `wait` seconds for one."""
+        deadline = time.monotonic() + wait
+        with self.lock:
+            while True:
+                mine = [c for c in self.commands
+                        if c.get("where", "page") == role and c.get("host", host) == host]
+                if mine:
+                    self.commands = [c for c in self.commands if c not in mine]
+                    return mine
+                left = deadline - time.monotonic()
+                if left <= 0 or not self.commands_on:
+                    return []
+                self.changed.wait(left)
