@@ -1,0 +1,7 @@
+#include "app/AppDelegate.h"
+
+namespace brindlow {
+
+void AppDelegate::applicationDidFinishLaunching() {}
+
+}  // namespace brindlow

@@ -1,0 +1,7 @@
+#include "identity/HushvaultKey.h"
+
+namespace brindlow {
+
+void HushvaultKey::sayWhere(Platform&) {}
+
+}  // namespace brindlow

@@ -1,0 +1,54 @@
+#include "SimFiles.h"
+
+#include <iterator>
+
+namespace brindlow::sim {
+
+namespace {
+bool within(const std::string& path, const std::string& folder) {
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+void addParents(std::set<std::string>& folders, const std::string& path) {
+    for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        folders.insert(path.substr(0, slash));
+}
+}  // namespace
+
+bool SimFiles::exists(const std::string& path) const { return files.contains(path) || folders.contains(path); }
+
+bool SimFiles::createDirectories(const std::string& path) {
+    log_.add("files.createDirectories " + path);
+    if (!canCreate || files.contains(path)) return false;
+    addParents(folders, path);
+    folders.insert(path);
+    return true;
+}
+
+bool SimFiles::removeTree(const std::string& path) {
+    log_.add("files.removeTree " + path);
+    if (!exists(path)) return false;
+    std::erase_if(files, [&](const std::string& p) { return within(p, path); });
+    std::erase_if(folders, [&](const std::string& p) { return within(p, path); });
+    std::erase_if(quarantines, [&](const auto& entry) { return within(entry.first, path); });
+    return true;
+}
+
+bool SimFiles::setQuarantine(const std::string& path, const Quarantine& value) {
+    if (!canQuarantine || !files.contains(path)) return false;
+    quarantines[path] = value;
+    return true;
+}
+
+std::optional<Quarantine> SimFiles::quarantine(const std::string& path) const {
+    auto it = quarantines.find(path);
+    if (it == quarantines.end()) return std::nullopt;
+    return it->second;
+}
+
+void SimFiles::addFile(const std::string& path) {
+    addParents(folders, path);
+    files.insert(path);
+}
+
+}  // namespace brindlow::sim

@@ -1,0 +1,44 @@
+#include "SimNotificationCentre.h"
+
+namespace brindlow::sim {
+
+void SimNotificationCentre::setDelegate(std::weak_ptr<NotificationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+    log_.add("notifications.setDelegate");
+}
+
+void SimNotificationCentre::requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) {
+    authorizationRequests.push_back(options);
+    log_.add("notifications.requestAuthorization");
+    queue_.post([granted = grants, done = std::move(done)]() mutable { done(granted); });
+}
+
+void SimNotificationCentre::getSettings(Once<void(NotificationSettings)> done) {
+    ++settingsReads;
+    log_.add("notifications.getSettings");
+    queue_.post([current = settings, done = std::move(done)]() mutable { done(current); });
+}
+
+void SimNotificationCentre::add(const NotificationRequest& request, Once<void(bool added)> done) {
+    added.push_back(request);
+    log_.add("notifications.add " + request.identifier);
+    queue_.post([ok = addSucceeds, done = std::move(done)]() mutable { done(ok); });
+}
+
+std::optional<std::uint32_t> SimNotificationCentre::present(const NotificationRequest& request) {
+    if (auto d = delegate_.lock()) return d->willPresent(request);
+    return std::nullopt;
+}
+
+AnswerSlot<bool> SimNotificationCentre::click(const UserInfo& userInfo) {
+    auto slot = answerSlot<bool>();
+    if (auto d = delegate_.lock())
+        d->didReceive(userInfo, [slot] {
+            slot->answered = true;
+            ++slot->times;
+            slot->value = true;
+        });
+    return slot;
+}
+
+}  // namespace brindlow::sim

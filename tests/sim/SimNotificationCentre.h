@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Answered.h"
+#include "SimLog.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCentre.h"
+
+namespace brindlow::sim {
+
+// Records what the core adds and asks; a test sets the answers and plays the user's clicks.
+class SimNotificationCentre final : public NotificationCentre {
+public:
+    SimNotificationCentre(MainQueue& queue, SimLog& log) : queue_(queue), log_(log) {}
+
+    void setDelegate(std::weak_ptr<NotificationDelegate> delegate) override;
+    void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) override;
+    void getSettings(Once<void(NotificationSettings)> done) override;
+    void add(const NotificationRequest& request, Once<void(bool added)> done) override;
+
+    // What the centre answers.
+    bool grants = true;
+    NotificationSettings settings{AuthorizationStatus::authorized, AlertStyle::banner};
+    bool addSucceeds = true;
+
+    // What the core did.
+    std::vector<std::uint32_t> authorizationRequests;
+    int settingsReads = 0;
+    std::vector<NotificationRequest> added;
+
+    std::shared_ptr<NotificationDelegate> delegate() const { return delegate_.lock(); }
+    // A notification arrives while the application is frontmost; none when there is no delegate.
+    std::optional<std::uint32_t> present(const NotificationRequest& request);
+    // The user clicks a notification; the slot fills when the core calls its completion.
+    AnswerSlot<bool> click(const UserInfo& userInfo);
+
+private:
+    MainQueue& queue_;
+    SimLog& log_;
+    std::weak_ptr<NotificationDelegate> delegate_;
+};
+
+}  // namespace brindlow::sim

@@ -1,1 +1,0 @@
-// Keeps the simulated-platform library non-empty until its first fake arrives.
