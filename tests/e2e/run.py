@@ -76,7 +76,8 @@ def outer(args) -> int:
             return 1
         env["DISPLAY"] = f":{display}"
         inner_args = [PYTHON, str(Path(__file__).resolve()), "--inner", args.module]
-        return subprocess.call(["dbus-run-session", "--", *inner_args], env=env, cwd=str(temp))
+        bus = f"--config-file={HERE / 'harness' / 'session-bus.conf'}"
+        return subprocess.call(["dbus-run-session", bus, "--", *inner_args], env=env, cwd=str(temp))
     finally:
         xvfb.terminate()
         try:
@@ -101,7 +102,8 @@ def inner(args) -> int:
         end_leftovers()
     if not result.wasSuccessful():
         return 1
-    return SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0
+    # A class skipped in setUpClass counts one skip and no test run.
+    return SKIPPED if result.skipped and result.testsRun <= len(result.skipped) else 0
 
 
 def end_leftovers():

@@ -88,6 +88,12 @@ class StandInHosts(E2ECase):
         self.standin.up()
         self.assertEqual(self.standin.fetch(f"{HOME}/")[0], 200)
 
+    def test_dropping_cuts_requests_but_logs_their_paths(self):
+        self.standin.down(how="drop")
+        with self.assertRaises(OSError):
+            self.standin.fetch(f"{HOME}/mail/?x=1")
+        self.assertEqual([(e["method"], e["path"]) for e in self.standin.log(kind="refused")], [("GET", "/mail/")])
+
     def test_down_ends_an_open_tunnel(self):
         import http.client
         import ssl

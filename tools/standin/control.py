@@ -87,18 +87,22 @@ def reset(server, body, query):
 
 @control("POST", "/down")
 def down(server, body, query):
-    """Refuse the host (the home host unless named): new tunnels get 502, open ones are dropped."""
-    host = _host(server, body)
+    """Take a host down (the home host unless named). how "refuse": new tunnels get 502 and open ones
+    end; how "drop": tunnels open but every request inside is cut off unanswered, so the log still
+    shows which paths were tried."""
+    host, how = _host(server, body), body.get("how", "refuse")
+    if how not in ("refuse", "drop"):
+        raise ControlError(400, 'how is "refuse" or "drop"')
     with server.state.lock:
-        server.state.down.add(host)
-    return {"down": host}
+        server.state.down[host] = how
+    return {"down": host, "how": how}
 
 
 @control("POST", "/up")
 def up(server, body, query):
     with server.state.lock:
         if body.get("host"):
-            server.state.down.discard(_host(server, body))
+            server.state.down.pop(_host(server, body), None)
         else:
             server.state.down.clear()
         return {"down": sorted(server.state.down)}

@@ -36,7 +36,7 @@ class ProxyHandler(BaseHTTPRequestHandler):
     def do_CONNECT(self):
         host, _, port = self.path.rpartition(":")
         place = self.server.hosts.place(host) if port == "443" and not self.tunnel else None
-        if place is None or self.server.state.is_down(place.host):
+        if place is None or self.server.state.outage(place.host) == "refuse":
             self.server.state.record({"kind": "refused", "method": "CONNECT", "host": host.lower(), "port": port})
             self._refuse()
             return
@@ -72,7 +72,7 @@ class ProxyHandler(BaseHTTPRequestHandler):
             if not target.startswith("/"):
                 parts = urlsplit(target)
                 target = parts.path + (f"?{parts.query}" if parts.query else "")
-            if self.server.state.is_down(place.host):
+            if self.server.state.outage(place.host):
                 # A server that went away: the connection just ends.
                 self.server.state.record({"kind": "refused", "method": self.command, "host": place.host,
                                           "path": target.split("?")[0]})
@@ -81,7 +81,7 @@ class ProxyHandler(BaseHTTPRequestHandler):
         else:
             parts = urlsplit(self.path)
             place = self.server.hosts.place(parts.hostname or "") if parts.scheme == "http" else None
-            if place is None or parts.port not in (None, 80) or self.server.state.is_down(place.host):
+            if place is None or parts.port not in (None, 80) or self.server.state.outage(place.host):
                 self.server.state.record({"kind": "refused", "method": self.command,
                                           "host": (parts.hostname or "").lower(), "path": parts.path})
                 self._refuse()

@@ -35,7 +35,10 @@ REPO = Path(__file__).resolve().parents[2]
 EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   GET  /status                 ports, CA path, hosts, which hosts are down
   POST /reset                  forget the log, queued commands, sign-ins and every switch
-  POST /down  {"host": H}      refuse H (default: the home host); /up {"host": H} or {} for all
+  POST /down  {"host": H, "how": "refuse"|"drop"}
+                               take H down (default: the home host): refuse its connections, or
+                               open them and cut every request (the log keeps the paths tried);
+                               /up {"host": H} or {} for all
   GET  /log?since=N&kind=K&host=H&path=P&event=E
                                request log entries after N (kinds: request, refused, report)
   POST /commands/enable {"on": true}

@@ -19,7 +19,7 @@ class State:
 
     def reset_locked(self) -> None:
         self.log = []
-        self.down = set()
+        self.down = {}
         self.commands = []
         self.commands_on = False
         self.timing_on = False
@@ -38,9 +38,10 @@ class State:
         with self.lock:
             return [e for e in self.log if e["seq"] > seq]
 
-    def is_down(self, host: str) -> bool:
+    def outage(self, host: str):
+        """How the host is down: None (it is up), "refuse" (no connection) or "drop" (each request cut)."""
         with self.lock:
-            return host in self.down
+            return self.down.get(host)
 
     def queue_command(self, command: dict) -> dict:
         with self.lock:

@@ -79,8 +79,8 @@ class StandIn:
     def reset(self):
         return self.control("POST", "/reset")
 
-    def down(self, host: str = None):
-        return self.control("POST", "/down", {"host": host} if host else {})
+    def down(self, host: str = None, how: str = "refuse"):
+        return self.control("POST", "/down", {"how": how, **({"host": host} if host else {})})
 
     def up(self, host: str = None):
         return self.control("POST", "/up", {"host": host} if host else {})

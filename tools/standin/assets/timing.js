@@ -1,23 +1,25 @@
 // Included only for the app benchmark: when this page loaded and first painted, in wall-clock ms.
-addEventListener('load', () => {
+(() => {
   const origin = performance.timeOrigin;
-  const nav = performance.getEntriesByType('navigation')[0];
-  const loaded = origin + (nav ? nav.loadEventStart : performance.now());
-  const contentful = () => {
-    const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
-    return entry ? origin + entry.startTime : null;
+  let loaded = null;
+  let contentful = null;
+  let sent = false;
+  const send = () => {
+    if (sent || loaded === null || contentful === null) return;
+    sent = true;
+    standin.report('timing', { origin, loaded, contentful });
   };
-  // Two animation frames after load the first frame has been presented, whatever the engine reports.
-  requestAnimationFrame(() => requestAnimationFrame(() => {
-    const framed = origin + performance.now();
-    let sent = false;
-    const send = () => {
-      if (!sent) standin.report('timing', { origin, loaded, framed, contentful: contentful() });
-      sent = true;
-    };
-    if (contentful() !== null || !('PerformanceObserver' in window)) return send();
-    const watch = new PerformanceObserver(() => { watch.disconnect(); send(); });
-    try { watch.observe({ type: 'paint', buffered: true }); } catch (e) { return send(); }
-    setTimeout(() => { watch.disconnect(); send(); }, 2000);
-  }));
-});
+  try {
+    new PerformanceObserver((list) => {
+      const paint = list.getEntries().find((e) => e.name === 'first-contentful-paint');
+      if (paint) { contentful = origin + paint.startTime; send(); }
+    }).observe({ type: 'paint', buffered: true });
+  } catch (e) {
+    contentful = NaN;  // no paint timing in this engine: reported as null
+  }
+  addEventListener('load', () => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    loaded = origin + (nav && nav.loadEventStart ? nav.loadEventStart : performance.now());
+    send();
+  });
+})();
