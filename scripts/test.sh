@@ -11,7 +11,9 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 echo "== normal build"
-cmake -S . -B build/test -G "$generator" -DCMAKE_BUILD_TYPE=Debug -DBRINDLOW_WERROR=ON >/dev/null
+# The test build talks to the stand-in web app (its host names, proxy and CA) for the e2e tests.
+cmake -S . -B build/test -G "$generator" -DCMAKE_BUILD_TYPE=Debug -DBRINDLOW_WERROR=ON \
+  -C tests/e2e/TestSettings.cmake >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
