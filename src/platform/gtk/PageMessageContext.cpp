@@ -8,7 +8,7 @@ namespace brindlow::gtk {
 Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers) {
     auto context = Ref<WebKitWebContext>::adopt(webkit_web_context_new());
     const std::string directory = webExtensionsDirectory();
-    if (directory.empty() || handlers.empty()) return context;
+    if (directory.empty()) return context;
 
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::handlersType));

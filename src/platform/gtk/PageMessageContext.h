@@ -9,7 +9,8 @@
 
 namespace brindlow::gtk {
 
-// A web context whose web processes give every frame the page-message handlers named here.
+// A web context whose web processes run the shell's extension and give every frame the
+// page-message handlers named here.
 // Views of different handler sets need different contexts: the set travels to the web process once,
 // when it starts.
 Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers);

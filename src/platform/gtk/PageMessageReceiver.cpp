@@ -29,10 +29,11 @@ gboolean PageMessageReceiver::onUserMessageReceived(WebKitWebView*, WebKitUserMe
     const char* name = nullptr;
     const char* body = nullptr;
     gboolean isMainFrame = FALSE;
+    const char* frameUri = nullptr;
     const char* protocol = nullptr;
     const char* host = nullptr;
     guint16 port = 0;
-    g_variant_get(parameters, "(&s&sb&s&sq)", &name, &body, &isMainFrame, &protocol, &host, &port);
+    g_variant_get(parameters, "(&s&sb&s&s&sq)", &name, &body, &isMainFrame, &frameUri, &protocol, &host, &port);
     auto* receiver = static_cast<PageMessageReceiver*>(self);
     const auto handler = std::find_if(receiver->handlers_.begin(), receiver->handlers_.end(),
                                       [&](const PageHandlerName& h) { return h.name == name; });
@@ -40,7 +41,7 @@ gboolean PageMessageReceiver::onUserMessageReceived(WebKitWebView*, WebKitUserMe
 
     std::optional<PageReply> reply;
     if (handler->withReply) reply.emplace(message);
-    receiver->callback_(ReceivedPageMessage{name, body, isMainFrame != FALSE, protocol, host, port}, std::move(reply));
+    receiver->callback_(ReceivedPageMessage{name, body, isMainFrame != FALSE, frameUri, protocol, host, port}, std::move(reply));
     return TRUE;
 }
 

@@ -24,6 +24,7 @@ struct ReceivedPageMessage {
     std::string name;
     std::string bodyJson;
     bool isMainFrame = false;
+    std::string frameUri;  // the engine's address of the frame
     std::string protocol;
     std::string host;
     std::uint16_t port = 0;

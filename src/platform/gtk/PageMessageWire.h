@@ -9,8 +9,9 @@ inline constexpr const char* handlersType = "a(sb)";
 
 // One page message, sent from the web process to its view.
 inline constexpr const char* pageMessageName = "brindlow.page-message";
-// handler name, body as JSON, is main frame, origin protocol, origin host, origin port (0: none)
-inline constexpr const char* pageMessageType = "(ssbssq)";
+// handler name, body as JSON, is main frame, the frame's address, origin protocol, origin host,
+// origin port (0: none)
+inline constexpr const char* pageMessageType = "(ssbsssq)";
 
 // The answer to a handler with reply: true and the value as JSON, or false and an error message.
 inline constexpr const char* replyType = "(bs)";

@@ -1,7 +1,8 @@
-// Runs inside every web process of a view set up for page messages. It gives each frame its own
+// Runs inside every web process of the shell. It gives each frame its own
 // `window.webkit.messageHandlers.<name>.postMessage(body)` and forwards each call to the view,
 // stamped with the engine's own knowledge of the sending frame: whether it is the main frame and
-// its security origin, read in an isolated world the page cannot reach.
+// its security origin, read in an isolated world the page cannot reach. It also keeps camera and
+// microphone requests to the top frame, the one frame the view can name when the engine asks.
 #include <webkit/webkit-web-process-extension.h>
 
 #include <memory>
@@ -57,6 +58,7 @@ struct SentMessage {
     std::string handler;
     std::string body;
     bool isMainFrame = false;
+    std::string frameUri;
     OriginParts origin;
 };
 
@@ -121,7 +123,7 @@ void capturePromise(JSCValue* resolve, JSCValue* reject, gpointer data) {
 WebKitUserMessage* pageMessage(const SentMessage& m) {
     return webkit_user_message_new(wire::pageMessageName,
                                    g_variant_new(wire::pageMessageType, m.handler.c_str(), m.body.c_str(),
-                                                 m.isMainFrame, m.origin.protocol.c_str(), m.origin.host.c_str(),
+                                                 m.isMainFrame, m.frameUri.c_str(), m.origin.protocol.c_str(), m.origin.host.c_str(),
                                                  static_cast<guint16>(m.origin.port)));
 }
 
@@ -150,8 +152,9 @@ JSCValue* onPostMessage(JSCValue* body, gpointer data) {
     if (jsc_context_get_exception(context)) return jsc_value_new_undefined(context);
     if (json.empty()) json = "null";
 
+    const char* frameUri = webkit_frame_get_uri(frame.get());
     SentMessage message{binding.handler.name, std::move(json), webkit_frame_is_main_frame(frame.get()) != FALSE,
-                        std::move(*origin)};
+                        frameUri ? frameUri : "", std::move(*origin)};
     if (!binding.handler.withReply) {
         webkit_web_page_send_message_to_view(page, pageMessage(message), nullptr, nullptr, nullptr);
         return jsc_value_new_undefined(context);
@@ -167,11 +170,42 @@ JSCValue* postMessageFunction(JSCContext* context, std::unique_ptr<Binding> bind
                                   destroyBinding, JSC_TYPE_VALUE, 1, JSC_TYPE_VALUE);
 }
 
+// The engine does not say which frame asks for camera or microphone, so only the top frame's own
+// document may ask: nested frames are refused here, and the top frame's functions refuse to work
+// for another frame's media devices. Runs before any script of the page.
+constexpr const char* mediaGuard = R"((function (topFrame) {
+  const apply = Reflect.apply;
+  const refuse = () => Promise.reject(new DOMException('Camera and microphone are for the top frame only', 'NotAllowedError'));
+  const guard = (proto, name, own) => {
+    const original = proto && Object.getOwnPropertyDescriptor(proto, name);
+    if (!original || typeof original.value !== 'function') return;
+    const value = topFrame ? function (...args) { return this === own() ? apply(original.value, this, args) : refuse(); } : refuse;
+    Object.defineProperty(proto, name, { value, writable: false, configurable: false, enumerable: original.enumerable });
+  };
+  const devices = typeof navigator !== 'undefined' ? navigator.mediaDevices : undefined;
+  if (typeof MediaDevices !== 'undefined')
+    for (const name of ['getUserMedia', 'getDisplayMedia']) guard(MediaDevices.prototype, name, () => devices);
+  if (typeof Navigator !== 'undefined')
+    for (const name of ['getUserMedia', 'webkitGetUserMedia']) guard(Navigator.prototype, name, () => navigator);
+}))";
+
+void guardMediaCapture(JSCContext* context, WebKitFrame* frame) {
+    auto guard = Ref<JSCValue>::adopt(jsc_context_evaluate(context, mediaGuard, -1));
+    if (guard && jsc_value_is_function(guard.get())) {
+        auto ignored = Ref<JSCValue>::adopt(jsc_value_function_call(
+            guard.get(), G_TYPE_BOOLEAN, webkit_frame_is_main_frame(frame), G_TYPE_NONE));
+    }
+    jsc_context_clear_exception(context);
+}
+
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     auto* state = static_cast<ExtensionState*>(data);
     auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    if (!context) return;
+    guardMediaCapture(context.get(), frame);
+    if (state->handlers.empty()) return;
     auto lookout = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, state->lookout.get()));
-    if (!context || !lookout) return;
+    if (!lookout) return;
 
     // Marks this document in the isolated world, so a function kept past a navigation of its
     // frame cannot speak for the frame's next document.
@@ -217,7 +251,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     auto state = std::make_unique<ExtensionState>();
     state->extension = extension;
     state->handlers = readHandlers(const_cast<GVariant*>(userData));
-    if (state->handlers.empty()) return;
     state->lookout = Ref<WebKitScriptWorld>::adopt(webkit_script_world_new_with_name("brindlow-lookout"));
     state->cleared = SignalConnection(webkit_script_world_get_default(), "window-object-cleared",
                                       G_CALLBACK(onWindowObjectCleared), state.get());

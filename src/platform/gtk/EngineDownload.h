@@ -1,0 +1,74 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Download.h"
+#include "platform/gtk/Ref.h"
+#include "platform/gtk/SignalConnection.h"
+
+namespace brindlow::gtk {
+
+class DownloadRegistry;
+
+// A WebKitDownload behind the core's Download contract. It keeps the engine object alive, so its
+// identity (a number never reused) stays meaningful for as long as anyone holds it.
+class EngineDownload final : public Download, public std::enable_shared_from_this<EngineDownload> {
+public:
+    EngineDownload(WebKitDownload* download, Identity identity, DownloadRegistry& registry);
+    EngineDownload(const EngineDownload&) = delete;
+    EngineDownload& operator=(const EngineDownload&) = delete;
+
+    Identity identity() const override { return identity_; }
+    void setDelegate(std::weak_ptr<DownloadDelegate> delegate) override { delegate_ = std::move(delegate); }
+    std::optional<Url> originalRequest() const override;
+    std::int64_t totalUnitCount() const override;
+    double fractionCompleted() const override;
+    void cancel() override;
+
+    // Marks a download the shell started itself (startDownload), not one a response turned into.
+    void markRequested() { requested_ = true; }
+    bool requested() const { return requested_; }
+
+private:
+    static gboolean onDecideDestination(WebKitDownload* download, char* suggestedName, gpointer self);
+    static void onFailed(WebKitDownload* download, GError* error, gpointer self);
+    static void onFinished(WebKitDownload* download, gpointer self);
+    void end();
+
+    Ref<WebKitDownload> download_;
+    Identity identity_;
+    DownloadRegistry& registry_;
+    std::weak_ptr<DownloadDelegate> delegate_;
+    bool failed_ = false;
+    bool ended_ = false;
+    bool requested_ = false;
+    std::vector<SignalConnection> connections_;
+};
+
+// Every download of the network session, from the engine's first word about it to its end.
+class DownloadRegistry {
+public:
+    explicit DownloadRegistry(WebKitNetworkSession* session);
+    DownloadRegistry(const DownloadRegistry&) = delete;
+    DownloadRegistry& operator=(const DownloadRegistry&) = delete;
+
+    // The adapter of an engine download, made on first sight.
+    std::shared_ptr<EngineDownload> adopt(WebKitDownload* download);
+    void forget(WebKitDownload* download);
+
+private:
+    static void onDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
+
+    std::map<WebKitDownload*, std::shared_ptr<EngineDownload>> live_;
+    Download::Identity lastIdentity_ = 0;
+    SignalConnection started_;
+};
+
+// A bare file name for the engine's suggestion: no folders, nothing that names a special entry.
+std::string bareFileName(const char* suggested);
+
+}  // namespace brindlow::gtk

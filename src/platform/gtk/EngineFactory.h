@@ -1,0 +1,35 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/WebEngine.h"
+#include "platform/gtk/EngineDownload.h"
+#include "platform/gtk/NetworkSession.h"
+#include "platform/gtk/Ref.h"
+
+namespace brindlow::gtk {
+
+// Makes the engine's web views, all in the one persistent network session.
+class EngineFactory final : public WebEngine {
+public:
+    explicit EngineFactory(NetworkSession& network);
+    EngineFactory(const EngineFactory&) = delete;
+    EngineFactory& operator=(const EngineFactory&) = delete;
+
+    std::unique_ptr<WebView> makeWebView(const WebConfiguration& configuration) override;
+
+private:
+    using HandlerSet = std::vector<std::pair<std::string, bool>>;
+
+    NetworkSession& network_;
+    DownloadRegistry downloads_;
+    // One web context per set of page-world handler names: the set reaches a web process when it starts.
+    std::map<HandlerSet, Ref<WebKitWebContext>> contexts_;
+};
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,270 @@
+// Navigation policy, load progress and load failures of an EngineWebView.
+//
+// The engine's navigation action does not say whether it is for the main frame or an iframe, and
+// the core's answer for an outside address depends on exactly that (an outside page in an iframe
+// loads in place; in the main frame it goes to the browser). So an outside http(s) navigation is let
+// through to its response, where the engine does tell the frame, and the core's action policy is
+// asked there with the true frame; a cancel then stops the load before anything is shown and the
+// main frame stays on its page. Every other navigation is decided when it starts; for those the
+// core's answer does not depend on the frame.
+#include <libsoup/soup.h>
+
+#include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/NetworkSession.h"
+#include "platform/gtk/Owned.h"
+#include "site/Classification.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+constexpr std::size_t deferredRemembered = 16;
+
+// The engine's policy decision, answered once: by the core, or with the engine's default (use)
+// when the core's answer is dropped.
+class DecisionOnce {
+public:
+    explicit DecisionOnce(WebKitPolicyDecision* decision) : decision_(Ref<WebKitPolicyDecision>::retain(decision)) {}
+    DecisionOnce(const DecisionOnce&) = delete;
+    DecisionOnce& operator=(const DecisionOnce&) = delete;
+    ~DecisionOnce() {
+        if (decision_) webkit_policy_decision_use(decision_.get());
+    }
+    WebKitPolicyDecision* get() const { return decision_.get(); }
+    void use() {
+        if (auto d = take()) webkit_policy_decision_use(d.get());
+    }
+    void ignore() {
+        if (auto d = take()) webkit_policy_decision_ignore(d.get());
+    }
+    void download() {
+        if (auto d = take()) webkit_policy_decision_download(d.get());
+    }
+
+    // Hands the decision on to another question, which answers it.
+    void handOver() { decision_.reset(); }
+
+private:
+    Ref<WebKitPolicyDecision> take() { return std::move(decision_); }
+    Ref<WebKitPolicyDecision> decision_;
+};
+
+bool decidedAtResponse(const std::optional<Url>& url) {
+    if (!url) return false;
+    const std::string_view scheme = url->scheme();
+    return (scheme == "http" || scheme == "https") && !isLocal(url);
+}
+
+HeaderFields headersOf(WebKitURIResponse* response) {
+    HeaderFields fields;
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    if (!headers) return fields;
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) fields.emplace_back(name, value);
+    return fields;
+}
+
+std::optional<Url> parsed(const char* uri) {
+    return uri ? Url::parse(uri) : std::nullopt;
+}
+
+}  // namespace
+
+gboolean EngineWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return me->decideNavigation(decision);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // Let it through to "create", which every new-window request reaches (window.open does
+        // not come here at all) and which never makes a view.
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return me->decideResponse(decision);
+    }
+    return FALSE;
+}
+
+bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    NavigationAction asked;
+    asked.url = parsed(uri);
+    asked.linkActivated = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    // A redirect carries on the activation of the navigation it continues.
+    if (webkit_navigation_action_is_redirect(action) && !deferred_.empty()) asked.linkActivated = deferred_.back().linkActivated;
+
+    if (decidedAtResponse(asked.url)) {
+        rememberDeferred({uri, asked.linkActivated});
+        webkit_policy_decision_use(decision);
+        return true;
+    }
+
+    auto delegate = navigationDelegate_.lock();
+    if (!delegate) return false;
+    asked.targetFrame = topFrame();
+    auto once = std::make_shared<DecisionOnce>(decision);
+    delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
+        switch (policy) {
+        case ActionPolicy::allow: once->use(); break;
+        case ActionPolicy::cancel: once->ignore(); break;
+        case ActionPolicy::download: once->download(); break;
+        }
+    });
+    return true;
+}
+
+void EngineWebView::rememberDeferred(Deferred deferred) {
+    deferred_.push_back(std::move(deferred));
+    if (deferred_.size() > deferredRemembered) deferred_.pop_front();
+}
+
+bool EngineWebView::wasLinkActivated(const std::string& uri) const {
+    for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it)
+        if (it->uri == uri) return it->linkActivated;
+    return false;
+}
+
+bool EngineWebView::decideResponse(WebKitPolicyDecision* decision) {
+    auto delegate = navigationDelegate_.lock();
+    if (!delegate) return false;
+    auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(responseDecision);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::optional<Url> url = parsed(uri);
+    if (!decidedAtResponse(url)) {
+        decideResponseAfterAction(decision);
+        return true;
+    }
+
+    NavigationAction asked;
+    asked.url = url;
+    asked.linkActivated = wasLinkActivated(uri);
+    FrameInfo frame;
+    frame.isMainFrame = webkit_response_policy_decision_is_main_frame_main_resource(responseDecision);
+    frame.request = url;
+    frame.securityOrigin = SecurityOrigin{std::string(url->scheme()), url->host().value_or(""), url->port().value_or(0)};
+    asked.targetFrame = frame;
+
+    auto once = std::make_shared<DecisionOnce>(decision);
+    std::weak_ptr<Lifeline> life = lifeline_;
+    delegate->decideActionPolicy(*this, asked, [once, life](ActionPolicy policy) {
+        switch (policy) {
+        case ActionPolicy::cancel: once->ignore(); return;
+        case ActionPolicy::download: once->download(); return;
+        case ActionPolicy::allow: break;
+        }
+        auto alive = life.lock();
+        if (!alive || !alive->view) return;
+        alive->view->decideResponseAfterAction(once->get());
+        once->handOver();
+    });
+    return true;
+}
+
+void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
+    auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
+    NavigationResponse asked;
+    asked.url = parsed(webkit_uri_response_get_uri(response));
+    asked.isHttp = asked.url && (asked.url->scheme() == "http" || asked.url->scheme() == "https");
+    asked.statusCode = static_cast<int>(webkit_uri_response_get_status_code(response));
+    asked.headers = headersOf(response);
+    if (const char* mime = webkit_uri_response_get_mime_type(response)) asked.mimeType = mime;
+    asked.canShowMIMEType = webkit_response_policy_decision_is_mime_type_supported(responseDecision);
+    asked.isForMainFrame = webkit_response_policy_decision_is_main_frame_main_resource(responseDecision);
+
+    auto once = std::make_shared<DecisionOnce>(decision);
+    auto delegate = navigationDelegate_.lock();
+    if (!delegate) return;
+    delegate->decideResponsePolicy(*this, asked, [once](ResponsePolicy policy) {
+        if (policy == ResponsePolicy::download)
+            once->download();
+        else
+            once->use();
+    });
+}
+
+void EngineWebView::load(const WebRequest& request) {
+    WebKitURIRequest* engineRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest))
+        for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    webkit_web_view_load_request(view_.get(), engineRequest);
+    g_object_unref(engineRequest);
+    armTimeout(request.timeout);
+}
+
+void EngineWebView::armTimeout(double seconds) {
+    if (loadTimeout_ != 0) g_source_remove(std::exchange(loadTimeout_, 0));
+    timedOut_ = false;
+    if (seconds <= 0) return;
+    loadTimeout_ = g_timeout_add_seconds(static_cast<guint>(seconds + 0.5), onLoadTimeout, this);
+}
+
+gboolean EngineWebView::onLoadTimeout(gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    me->loadTimeout_ = 0;
+    // The engine has no per-load time-out: a load still waiting for its page is stopped here and
+    // reported as a time-out, not as a cancel.
+    me->timedOut_ = true;
+    webkit_web_view_stop_loading(me->view_.get());
+    return G_SOURCE_REMOVE;
+}
+
+void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+        if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
+        me->timedOut_ = false;
+    }
+    if (event != WEBKIT_LOAD_STARTED) return;
+    if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);
+}
+
+gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
+    const bool timedOut = std::exchange(me->timedOut_, false);
+    // Only a load that never showed its page is a provisional failure; the engine's own error page
+    // is never shown.
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return TRUE;
+    NavigationError failure;
+    if (error) {
+        failure.code = error->code;
+        failure.domain = g_quark_to_string(error->domain);
+        failure.cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                            g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    }
+    if (timedOut) {
+        failure = NavigationError{false, G_IO_ERROR_TIMED_OUT, g_quark_to_string(G_IO_ERROR)};
+    }
+    if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationFailed(*me, failure);
+    return TRUE;
+}
+
+gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri, GTlsCertificate* certificate,
+                                                  GTlsCertificateFlags, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    GUri* guri = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    const std::string host = guri && g_uri_get_host(guri) ? g_uri_get_host(guri) : "";
+    if (guri) g_uri_unref(guri);
+    if (!me->network_.allowIfVouched(certificate, host)) return FALSE;
+    webkit_web_view_load_uri(view, uri);
+    return TRUE;
+}
+
+void EngineWebView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto* me = static_cast<EngineWebView*>(self);
+    if (auto delegate = me->navigationDelegate_.lock()) delegate->contentProcessEnded(*me);
+}
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,207 @@
+// Script dialogs, file chooser, permissions, context menu and window requests of an EngineWebView.
+#include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/Owned.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+// A script dialog the page waits on, closed once: with the core's answer, or with the engine's
+// "no" when the answer is dropped.
+class DialogOnce {
+public:
+    explicit DialogOnce(WebKitScriptDialog* dialog) : dialog_(webkit_script_dialog_ref(dialog)) {}
+    DialogOnce(const DialogOnce&) = delete;
+    DialogOnce& operator=(const DialogOnce&) = delete;
+    ~DialogOnce() { close(); }
+
+    void confirm(bool confirmed) {
+        if (dialog_) webkit_script_dialog_confirm_set_confirmed(dialog_, confirmed);
+        close();
+    }
+    void prompt(const std::optional<std::string>& text) {
+        if (dialog_ && text) webkit_script_dialog_prompt_set_text(dialog_, text->c_str());
+        close();
+    }
+    void close() {
+        if (WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr)) {
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        }
+    }
+    // Leaves the dialog to the engine's default handling.
+    void release() {
+        if (WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr)) webkit_script_dialog_unref(dialog);
+    }
+
+private:
+    WebKitScriptDialog* dialog_;
+};
+
+class FileChoiceOnce {
+public:
+    explicit FileChoiceOnce(WebKitFileChooserRequest* request)
+        : request_(Ref<WebKitFileChooserRequest>::retain(request)) {}
+    FileChoiceOnce(const FileChoiceOnce&) = delete;
+    FileChoiceOnce& operator=(const FileChoiceOnce&) = delete;
+    ~FileChoiceOnce() {
+        if (request_) webkit_file_chooser_request_cancel(request_.get());
+    }
+    void answer(const std::optional<std::vector<std::string>>& paths) {
+        auto request = std::move(request_);
+        if (!request) return;
+        if (!paths || paths->empty()) {
+            webkit_file_chooser_request_cancel(request.get());
+            return;
+        }
+        std::vector<const char*> files;
+        for (const std::string& path : *paths) files.push_back(path.c_str());
+        files.push_back(nullptr);
+        webkit_file_chooser_request_select_files(request.get(), files.data());
+    }
+    void release() { request_.reset(); }
+
+private:
+    Ref<WebKitFileChooserRequest> request_;
+};
+
+class PermissionOnce {
+public:
+    explicit PermissionOnce(WebKitPermissionRequest* request)
+        : request_(Ref<WebKitPermissionRequest>::retain(request)) {}
+    PermissionOnce(const PermissionOnce&) = delete;
+    PermissionOnce& operator=(const PermissionOnce&) = delete;
+    ~PermissionOnce() {
+        if (request_) webkit_permission_request_deny(request_.get());
+    }
+    void answer(PermissionDecision decision) {
+        auto request = std::move(request_);
+        if (!request) return;
+        if (decision == PermissionDecision::grant)
+            webkit_permission_request_allow(request.get());
+        else
+            webkit_permission_request_deny(request.get());
+    }
+
+private:
+    Ref<WebKitPermissionRequest> request_;
+};
+
+void runMenuItem(GSimpleAction*, GVariant*, gpointer run) {
+    auto& action = *static_cast<std::function<void()>*>(run);
+    if (action) action();
+}
+
+void dropMenuItem(gpointer run, GClosure*) {
+    std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(run));
+}
+
+WebKitContextMenuItem* contextItem(const MenuItem& item, std::size_t index) {
+    if (item.separator) return webkit_context_menu_item_new_separator();
+    const std::string name = "brindlow-context-" + std::to_string(index);
+    auto action = Ref<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
+    auto run = std::make_unique<std::function<void()>>(item.run);
+    g_signal_connect_data(action.get(), "activate", G_CALLBACK(runMenuItem), run.release(), dropMenuItem,
+                          GConnectFlags{});
+    return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), item.title.c_str(), nullptr);
+}
+
+}  // namespace
+
+gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    auto delegate = me->uiDelegate_.lock();
+    if (!delegate) return FALSE;
+    // The engine does not name the frame of a dialog; the panels attach to the window as a whole.
+    const FrameInfo frame = me->topFrame();
+    const std::string message = webkit_script_dialog_get_message(dialog);
+    // Held here too, so a completion the delegate drops while declining cannot close the dialog.
+    auto once = std::make_shared<DialogOnce>(dialog);
+    bool taken = false;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        taken = delegate->runAlert(*me, message, frame, [once] { once->close(); });
+        break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        taken = delegate->runConfirm(*me, message, frame, [once](bool confirmed) { once->confirm(confirmed); });
+        break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+        const char* defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
+        taken = delegate->runPrompt(*me, message, defaultText ? std::optional<std::string>(defaultText) : std::nullopt,
+                                    frame, [once](std::optional<std::string> text) { once->prompt(text); });
+        break;
+    }
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        break;
+    }
+    if (!taken) once->release();
+    return taken;
+}
+
+gboolean EngineWebView::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    auto delegate = me->uiDelegate_.lock();
+    if (!delegate) return FALSE;
+    OpenPanelParameters parameters;
+    parameters.allowsMultipleSelection = webkit_file_chooser_request_get_select_multiple(request);
+    auto once = std::make_shared<FileChoiceOnce>(request);
+    const bool taken = delegate->runOpenPanel(*me, parameters, me->topFrame(),
+                                              [once](std::optional<std::vector<std::string>> paths) { once->answer(paths); });
+    if (!taken) once->release();
+    return taken;
+}
+
+gboolean EngineWebView::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    auto delegate = me->uiDelegate_.lock();
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || !delegate || !me->allowsMediaCapture_) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (webkit_user_media_permission_is_for_display_device(media) || (!audio && !video)) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    // The web process extension lets only the top frame's own document ask, so the asker is the
+    // top frame and its origin the view's.
+    const FrameInfo frame = me->topFrame();
+    const MediaCaptureType type = audio && video ? MediaCaptureType::cameraAndMicrophone
+                                  : video       ? MediaCaptureType::camera
+                                                : MediaCaptureType::microphone;
+    auto once = std::make_shared<PermissionOnce>(request);
+    delegate->requestMediaCapture(*me, frame.securityOrigin, frame, type,
+                                  [once](PermissionDecision decision) { once->answer(decision); });
+    return TRUE;
+}
+
+gboolean EngineWebView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    auto delegate = me->uiDelegate_.lock();
+    if (!delegate) return FALSE;
+    const std::vector<MenuItem> items = delegate->contextMenuItems(*me);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        webkit_context_menu_insert(menu, contextItem(items[i], i), static_cast<gint>(i));
+    return FALSE;
+}
+
+GtkWidget* EngineWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    auto delegate = me->uiDelegate_.lock();
+    if (!delegate) return nullptr;
+    NavigationAction asked;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr) asked.url = Url::parse(uri);
+    asked.linkActivated = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    delegate->newWindowRequested(*me, asked);
+    return nullptr;
+}
+
+void EngineWebView::onClose(WebKitWebView*, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    if (auto delegate = me->uiDelegate_.lock()) delegate->pageAskedToClose(*me);
+}
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,375 @@
+#include "platform/gtk/EngineWebView.h"
+
+#include <algorithm>
+#include <list>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/EngineDownload.h"
+#include "platform/gtk/NetworkSession.h"
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/extension/SerialisedOrigin.h"
+#include "web/MailView.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+// The isolated world of the shell's own scripts and of the handlers only they can reach.
+constexpr const char* clientWorld = "brindlow-client";
+constexpr const char* ownerKey = "brindlow-engine-web-view";
+
+nlohmann::json parseBody(const std::string& json) {
+    auto value = nlohmann::json::parse(json, nullptr, false);
+    return value.is_discarded() ? nlohmann::json() : value;
+}
+
+SecurityOrigin originOf(const std::optional<Url>& url) {
+    if (!url) return {};
+    SecurityOrigin origin{std::string(url->scheme()), url->host().value_or(""), url->port().value_or(0)};
+    return origin;
+}
+
+// The page's promise, settled once: by the core's answer, or rejected when the answer is dropped.
+class ReplyOnce {
+public:
+    explicit ReplyOnce(PageReply reply) : reply_(std::move(reply)) {}
+    ReplyOnce(const ReplyOnce&) = delete;
+    ReplyOnce& operator=(const ReplyOnce&) = delete;
+    ~ReplyOnce() {
+        if (!answered_) reply_.reject("No reply");
+    }
+    void answer(std::optional<nlohmann::json> value, std::optional<std::string> error) {
+        if (answered_) return;
+        answered_ = true;
+        if (value)
+            reply_.resolve(value->dump());
+        else
+            reply_.reject(error.value_or("No reply"));
+    }
+
+private:
+    PageReply reply_;
+    bool answered_ = false;
+};
+
+// The same for a handler of the client world, answered through the engine's own reply object.
+class ClientReplyOnce {
+public:
+    ClientReplyOnce(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(Ref<JSCContext>::retain(context)) {}
+    ClientReplyOnce(const ClientReplyOnce&) = delete;
+    ClientReplyOnce& operator=(const ClientReplyOnce&) = delete;
+    ~ClientReplyOnce() {
+        if (reply_) answer(std::nullopt, "No reply");
+    }
+    void answer(std::optional<nlohmann::json> value, std::optional<std::string> error) {
+        WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+        if (!reply) return;
+        // Reply values are made in the context the message came from.
+        auto result = value ? Ref<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), value->dump().c_str()))
+                            : Ref<JSCValue>();
+        if (result)
+            webkit_script_message_reply_return_value(reply, result.get());
+        else
+            webkit_script_message_reply_return_error_message(reply, error.value_or("No reply").c_str());
+        webkit_script_message_reply_unref(reply);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    Ref<JSCContext> context_;
+};
+
+}  // namespace
+
+struct EngineWebView::TitleWatch {
+    std::list<std::function<void(std::optional<std::string>)>> observers;
+};
+
+class EngineWebView::TitleObservation final : public Observation {
+public:
+    TitleObservation(std::weak_ptr<TitleWatch> watch, std::list<std::function<void(std::optional<std::string>)>>::iterator entry)
+        : watch_(std::move(watch)), entry_(entry) {}
+    ~TitleObservation() override {
+        if (auto watch = watch_.lock()) *entry_ = nullptr;
+    }
+
+private:
+    std::weak_ptr<TitleWatch> watch_;
+    std::list<std::function<void(std::optional<std::string>)>>::iterator entry_;
+};
+
+EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
+                             const WebConfiguration& configuration)
+    : network_(network),
+      downloads_(downloads),
+      contentManager_(Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
+      lifeline_(std::make_shared<Lifeline>(Lifeline{this})),
+      titleWatch_(std::make_shared<TitleWatch>()) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_media_playback_requires_user_gesture(settings, configuration.mediaNeedsUserGesture);
+    if (configuration.applicationNameForUserAgent) {
+        const std::string& name = *configuration.applicationNameForUserAgent;
+        const auto slash = name.find('/');
+        webkit_settings_set_user_agent_with_application_details(
+            settings, name.substr(0, slash).c_str(),
+            slash == std::string::npos ? nullptr : name.substr(slash + 1).c_str());
+    }
+    allowsMediaCapture_ = configuration.allowsMediaCapture;
+    webkit_settings_set_enable_media_stream(settings, allowsMediaCapture_);
+    if (allowsMediaCapture_) webkit_settings_set_enable_webrtc(settings, TRUE);
+
+    view_ = Ref<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                                                  "web-context", context,
+                                                                  "network-session", network.get(),
+                                                                  "user-content-manager", contentManager_.get(),
+                                                                  "settings", settings,
+                                                                  nullptr)));
+    g_object_set_data(G_OBJECT(view_.get()), ownerKey, this);
+    setUp(configuration);
+}
+
+EngineWebView::~EngineWebView() {
+    if (loadTimeout_ != 0) g_source_remove(loadTimeout_);
+    connections_.clear();
+    clientConnections_.clear();
+    receiver_.reset();
+    g_object_set_data(G_OBJECT(view_.get()), ownerKey, nullptr);
+    lifeline_->view = nullptr;
+    if (GtkWidget* parent = gtk_widget_get_parent(widget())) {
+        if (GTK_IS_WINDOW(parent)) gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+    }
+}
+
+EngineWebView* EngineWebView::of(WebView& view) {
+    if (auto* mail = dynamic_cast<MailView*>(&view)) return of(mail->page());
+    return dynamic_cast<EngineWebView*>(&view);
+}
+
+EngineWebView* EngineWebView::owning(WebKitWebView* view) {
+    return static_cast<EngineWebView*>(g_object_get_data(G_OBJECT(view), ownerKey));
+}
+
+void EngineWebView::setUp(const WebConfiguration& configuration) {
+    for (const UserScript& script : configuration.userScripts) {
+        const bool client = script.world == ContentWorld::defaultClient;
+        if (client && !script.mainFrameOnly) clientWorldMainFrameOnly_ = false;
+        WebKitUserScript* user = webkit_user_script_new_for_world(
+            script.source.c_str(),
+            script.mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            script.injectionTime == InjectionTime::documentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                                                 : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+            client ? clientWorld : nullptr, nullptr, nullptr);
+        webkit_user_content_manager_add_script(contentManager_.get(), user);
+        webkit_user_script_unref(user);
+    }
+
+    std::vector<PageHandlerName> pageNames;
+    for (const MessageHandlerRegistration& registration : configuration.handlers) {
+        if (registration.world == ContentWorld::page) {
+            pageHandlers_.push_back(registration);
+            pageNames.push_back({registration.name, registration.withReply});
+            continue;
+        }
+        auto& handler = *clientHandlers_.emplace_back(std::make_unique<ClientHandler>(ClientHandler{this, registration}));
+        const std::string signal = "script-message-received::" + registration.name;
+        if (registration.withReply) {
+            webkit_user_content_manager_register_script_message_handler_with_reply(
+                contentManager_.get(), registration.name.c_str(), clientWorld);
+            clientConnections_.emplace_back(contentManager_.get(), signal.c_str(),
+                                            G_CALLBACK(onScriptMessageWithReply), &handler);
+        } else {
+            webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                        registration.name.c_str(), clientWorld);
+            clientConnections_.emplace_back(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage),
+                                            &handler);
+        }
+    }
+    if (!pageNames.empty())
+        receiver_ = std::make_unique<PageMessageReceiver>(
+            view_.get(), pageNames,
+            [this](ReceivedPageMessage message, std::optional<PageReply> reply) { receive(std::move(message), std::move(reply)); });
+
+    WebKitWebView* v = view_.get();
+    connections_.emplace_back(v, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    connections_.emplace_back(v, "load-changed", G_CALLBACK(onLoadChanged), this);
+    connections_.emplace_back(v, "load-failed", G_CALLBACK(onLoadFailed), this);
+    connections_.emplace_back(v, "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTlsErrors), this);
+    connections_.emplace_back(v, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    connections_.emplace_back(v, "script-dialog", G_CALLBACK(onScriptDialog), this);
+    connections_.emplace_back(v, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
+    connections_.emplace_back(v, "permission-request", G_CALLBACK(onPermissionRequest), this);
+    connections_.emplace_back(v, "context-menu", G_CALLBACK(onContextMenu), this);
+    connections_.emplace_back(v, "create", G_CALLBACK(onCreate), this);
+    connections_.emplace_back(v, "close", G_CALLBACK(onClose), this);
+    connections_.emplace_back(v, "notify::title", G_CALLBACK(onTitleChanged), this);
+}
+
+void EngineWebView::setNavigationDelegate(std::weak_ptr<NavigationDelegate> delegate) {
+    navigationDelegate_ = std::move(delegate);
+}
+
+void EngineWebView::setUIDelegate(std::weak_ptr<UIDelegate> delegate) {
+    uiDelegate_ = std::move(delegate);
+}
+
+void EngineWebView::setAllowsBackForwardGestures(bool on) {
+    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view_.get()), on);
+}
+
+void EngineWebView::loadHTMLString(const std::string& html) {
+    webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+}
+
+void EngineWebView::reload() {
+    webkit_web_view_reload(view_.get());
+}
+
+void EngineWebView::stopLoading() {
+    webkit_web_view_stop_loading(view_.get());
+}
+
+std::optional<Url> EngineWebView::url() const {
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return uri ? Url::parse(uri) : std::nullopt;
+}
+
+std::optional<std::string> EngineWebView::title() const {
+    const char* text = webkit_web_view_get_title(view_.get());
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+std::unique_ptr<Observation> EngineWebView::observeTitle(std::function<void(std::optional<std::string>)> changed) {
+    auto entry = titleWatch_->observers.insert(titleWatch_->observers.end(), std::move(changed));
+    return std::make_unique<TitleObservation>(titleWatch_, entry);
+}
+
+void EngineWebView::onTitleChanged(GObject*, GParamSpec*, gpointer self) {
+    auto* me = static_cast<EngineWebView*>(self);
+    const std::optional<std::string> now = me->title();
+    // An observer may end its own observation, or another's, while being told.
+    auto watch = me->titleWatch_;
+    for (auto it = watch->observers.begin(); it != watch->observers.end();) {
+        if (*it) {
+            auto observer = *it;
+            observer(now);
+            ++it;
+        } else {
+            it = watch->observers.erase(it);
+        }
+    }
+}
+
+double EngineWebView::pageZoom() const {
+    return webkit_web_view_get_zoom_level(view_.get());
+}
+
+void EngineWebView::setPageZoom(double zoom) {
+    webkit_web_view_set_zoom_level(view_.get(), zoom);
+}
+
+void EngineWebView::evaluateJavaScript(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+void EngineWebView::startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) {
+    startingDownload_ = true;
+    auto download = Ref<WebKitDownload>::adopt(
+        webkit_web_view_download_uri(view_.get(), request.url.absoluteString().c_str()));
+    startingDownload_ = false;
+    if (!download) return;
+    auto adopted = downloads_.adopt(download.get());
+    adopted->markRequested();
+    started(adopted);
+}
+
+void EngineWebView::responseBecameDownload(const std::shared_ptr<EngineDownload>& download) {
+    if (auto delegate = navigationDelegate_.lock()) delegate->responseBecameDownload(*this, download);
+}
+
+void EngineWebView::removeAllScriptMessageHandlers() {
+    handlersRemoved_ = true;
+    receiver_.reset();
+    clientConnections_.clear();
+    for (const auto& handler : clientHandlers_)
+        webkit_user_content_manager_unregister_script_message_handler(
+            contentManager_.get(), handler->registration.name.c_str(), clientWorld);
+    clientHandlers_.clear();
+    pageHandlers_.clear();
+}
+
+FrameInfo EngineWebView::topFrame() const {
+    FrameInfo frame;
+    frame.isMainFrame = true;
+    frame.request = url();
+    frame.securityOrigin = originOf(frame.request);
+    return frame;
+}
+
+void EngineWebView::receive(ReceivedPageMessage message, std::optional<PageReply> reply) {
+    const auto registration = std::find_if(pageHandlers_.begin(), pageHandlers_.end(),
+                                           [&](const MessageHandlerRegistration& r) { return r.name == message.name; });
+    if (registration == pageHandlers_.end()) return;
+
+    ScriptMessage delivered;
+    delivered.name = message.name;
+    delivered.body = parseBody(message.bodyJson);
+    delivered.frameInfo.isMainFrame = message.isMainFrame;
+    delivered.frameInfo.securityOrigin = SecurityOrigin{message.protocol, message.host, message.port};
+    if (!message.frameUri.empty()) delivered.frameInfo.request = Url::parse(message.frameUri);
+
+    std::optional<ScriptReply> answer;
+    if (reply) {
+        auto once = std::make_shared<ReplyOnce>(std::move(*reply));
+        answer.emplace([once](std::optional<nlohmann::json> value, std::optional<std::string> error) {
+            once->answer(std::move(value), std::move(error));
+        });
+    }
+    deliver(*registration, std::move(delivered), std::move(answer));
+}
+
+void EngineWebView::deliver(const MessageHandlerRegistration& registration, ScriptMessage message,
+                            std::optional<ScriptReply> reply) {
+    auto handler = registration.handler.lock();
+    if (!handler) return;
+    if (registration.withReply && reply)
+        handler->didReceiveWithReply(message, std::move(*reply));
+    else
+        handler->didReceive(message);
+}
+
+void EngineWebView::onScriptMessage(WebKitUserContentManager*, JSCValue* body, gpointer handler) {
+    auto& entry = *static_cast<ClientHandler*>(handler);
+    entry.view->receiveClientMessage(entry, body, nullptr);
+}
+
+gboolean EngineWebView::onScriptMessageWithReply(WebKitUserContentManager*, JSCValue* body,
+                                                 WebKitScriptMessageReply* reply, gpointer handler) {
+    auto& entry = *static_cast<ClientHandler*>(handler);
+    entry.view->receiveClientMessage(entry, body, reply);
+    return TRUE;
+}
+
+void EngineWebView::receiveClientMessage(const ClientHandler& entry, JSCValue* body, WebKitScriptMessageReply* reply) {
+    // The engine names neither frame nor origin for these. Only the shell's own scripts can reach
+    // the client world, so when all of them run in the top frame alone the sender is the top
+    // frame; otherwise nothing truthful can be said and the message is not delivered.
+    if (handlersRemoved_ || !clientWorldMainFrameOnly_) return;
+    ScriptMessage message;
+    message.name = entry.registration.name;
+    message.body = parseBody(takeString(jsc_value_to_json(body, 0)));
+    message.frameInfo = topFrame();
+
+    std::optional<ScriptReply> answer;
+    if (reply) {
+        auto once = std::make_shared<ClientReplyOnce>(reply, jsc_value_get_context(body));
+        answer.emplace([once](std::optional<nlohmann::json> value, std::optional<std::string> error) {
+            once->answer(std::move(value), std::move(error));
+        });
+    }
+    deliver(entry.registration, std::move(message), std::move(answer));
+}
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/WebConfiguration.h"
+#include "platform/WebView.h"
+#include "platform/gtk/PageMessageReceiver.h"
+#include "platform/gtk/Ref.h"
+#include "platform/gtk/SignalConnection.h"
+
+namespace brindlow::gtk {
+
+class DownloadRegistry;
+class EngineDownload;
+class NetworkSession;
+
+// A WebKitWebView behind the core's WebView contract. Owns the widget; everything on the main loop.
+class EngineWebView final : public WebView {
+public:
+    EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
+                  const WebConfiguration& configuration);
+    EngineWebView(const EngineWebView&) = delete;
+    EngineWebView& operator=(const EngineWebView&) = delete;
+    ~EngineWebView() override;
+
+    // The engine view behind a core view (the view itself, or the one a wrapper such as the main
+    // web view holds); null for a view of another platform.
+    static EngineWebView* of(WebView& view);
+    // The adapter that owns an engine view; null when none does.
+    static EngineWebView* owning(WebKitWebView* view);
+
+    GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+
+    void setNavigationDelegate(std::weak_ptr<NavigationDelegate> delegate) override;
+    void setUIDelegate(std::weak_ptr<UIDelegate> delegate) override;
+    void setAllowsBackForwardGestures(bool on) override;
+    void load(const WebRequest& request) override;
+    void loadHTMLString(const std::string& html) override;
+    void reload() override;
+    void stopLoading() override;
+    std::optional<Url> url() const override;
+    std::optional<std::string> title() const override;
+    std::unique_ptr<Observation> observeTitle(std::function<void(std::optional<std::string>)> changed) override;
+    double pageZoom() const override;
+    void setPageZoom(double zoom) override;
+    void evaluateJavaScript(const std::string& script) override;
+    void startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) override;
+    void removeAllScriptMessageHandlers() override;
+
+    // Called by the download registry when a response of this view became a download.
+    void responseBecameDownload(const std::shared_ptr<EngineDownload>& download);
+    // True while startDownload() hands a request to the engine.
+    bool startingDownload() const { return startingDownload_; }
+
+private:
+    struct Lifeline {
+        EngineWebView* view;
+    };
+    struct TitleWatch;
+    class TitleObservation;
+    // A handler of the client world; the engine's signal carries no name, so each has its own.
+    struct ClientHandler {
+        EngineWebView* view;
+        MessageHandlerRegistration registration;
+    };
+    // A navigation let through to its response, where the engine tells which frame it is for.
+    struct Deferred {
+        std::string uri;
+        bool linkActivated = false;
+    };
+
+    void setUp(const WebConfiguration& configuration);
+    void receive(ReceivedPageMessage message, std::optional<PageReply> reply);
+    void deliver(const MessageHandlerRegistration& registration, ScriptMessage message, std::optional<ScriptReply> reply);
+    FrameInfo topFrame() const;
+
+    // Navigation (EngineNavigation.cpp).
+    bool decideNavigation(WebKitPolicyDecision* decision);
+    bool decideResponse(WebKitPolicyDecision* decision);
+    void decideResponseAfterAction(WebKitPolicyDecision* decision);
+    void rememberDeferred(Deferred deferred);
+    bool wasLinkActivated(const std::string& uri) const;
+    void armTimeout(double seconds);
+
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri, GError* error, gpointer self);
+    static gboolean onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri, GTlsCertificate* certificate,
+                                              GTlsCertificateFlags errors, gpointer self);
+    static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean onLoadTimeout(gpointer self);
+
+    // Panels and permissions (EnginePanels.cpp).
+    static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+    static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+    static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer self);
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void onClose(WebKitWebView* view, gpointer self);
+
+    // Title and page messages of the isolated client world.
+    static void onTitleChanged(GObject* view, GParamSpec* property, gpointer self);
+    static void onScriptMessage(WebKitUserContentManager* manager, JSCValue* body, gpointer handler);
+    static gboolean onScriptMessageWithReply(WebKitUserContentManager* manager, JSCValue* body,
+                                             WebKitScriptMessageReply* reply, gpointer handler);
+    void receiveClientMessage(const ClientHandler& entry, JSCValue* body, WebKitScriptMessageReply* reply);
+
+    NetworkSession& network_;
+    DownloadRegistry& downloads_;
+    Ref<WebKitUserContentManager> contentManager_;
+    Ref<WebKitWebView> view_;
+    std::shared_ptr<Lifeline> lifeline_;
+    std::weak_ptr<NavigationDelegate> navigationDelegate_;
+    std::weak_ptr<UIDelegate> uiDelegate_;
+    bool allowsMediaCapture_ = false;
+
+    std::vector<MessageHandlerRegistration> pageHandlers_;
+    std::vector<std::unique_ptr<ClientHandler>> clientHandlers_;
+    bool clientWorldMainFrameOnly_ = true;
+    bool handlersRemoved_ = false;
+    std::unique_ptr<PageMessageReceiver> receiver_;
+    std::vector<SignalConnection> clientConnections_;
+
+    std::shared_ptr<TitleWatch> titleWatch_;
+    std::deque<Deferred> deferred_;
+    guint loadTimeout_ = 0;
+    bool timedOut_ = false;
+    bool startingDownload_ = false;
+    std::vector<SignalConnection> connections_;
+};
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glib.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/Timer.h"
+
+namespace brindlow::gtk {
+
+// The core's clock, timers and main queue on the GLib main loop: the one adapter between the
+// core's event model and GLib's.
+class MainLoop final : public Clock, public Timers, public MainQueue {
+public:
+    MainLoop();
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
+    ~MainLoop() override;
+
+    Instant now() const override;
+    std::unique_ptr<Timer> oneShot(Seconds after, std::function<void()> action) override;
+    std::unique_ptr<Timer> repeating(Seconds interval, std::function<void()> action) override;
+    // Safe from any thread; the work runs on the main loop, in the order posted.
+    void post(Once<void()> work) override;
+
+private:
+    class LoopTimer;
+    struct Queue;
+
+    std::unique_ptr<Timer> schedule(Seconds delay, bool repeats, std::function<void()> action);
+    static gboolean drain(gpointer queue);
+    static void release(gpointer queue);
+
+    std::shared_ptr<Queue> queue_;
+};
+
+}  // namespace brindlow::gtk
