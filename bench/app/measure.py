@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""Whole-app benchmark: Brindlow, the engine's floor and Chromium in --app mode on the same stand-in page.
+
+For each program, one after the other, in a sealed session (own Xvfb, private D-Bus, fresh HOME):
+  start  - process start to the page's load event and to its first contentful paint (the page
+           reports both in wall-clock time to the stand-in);
+  memory - PSS of the whole process tree (/proc/*/smaps_rollup) `--settle` seconds after load;
+  idle   - CPU time and context switches of the tree over the next `--idle` seconds.
+Then a table of ratios. Brindlow is measured polling as usual (the stand-in answers its polls).
+
+Run from anywhere: bench/app/measure.py [--idle 60] [--only brindlow,floor,chromium] [--env GSK_RENDERER=cairo]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parents[1]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(REPO / "tools" / "standin"))
+
+from harness import session  # noqa: E402
+from harness.app import descendants, started  # noqa: E402
+from harness.standin import StandIn  # noqa: E402
+from harness.wait import wait_for  # noqa: E402
+
+PYTHON = "/usr/bin/python3"
+HOME_PAGE = "https://app.brindlow.test/"
+STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "www.brindlow-maker.test", "outside.example.test")
+CHROMIUM_QUIET = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--no-first-run", "--disable-quic", "--no-default-browser-check", "--password-store=basic"]
+PROGRAMS = ("floor", "chromium", "brindlow")
+
+
+def options(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
+    parser.add_argument("--app", help="the Brindlow binary (default: built by scripts/run-demo.sh --build-only)")
+    parser.add_argument("--only", default=",".join(PROGRAMS), help="comma-separated subset of " + ", ".join(PROGRAMS))
+    parser.add_argument("--settle", type=float, default=10.0, help="seconds after load before PSS (default 10)")
+    parser.add_argument("--idle", type=float, default=60.0, help="seconds of idle measurement (default 60)")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="environment for Brindlow and the floor alike (same rendering configuration)")
+    parser.add_argument("--json", type=Path, help="also write the results here")
+    parser.add_argument("--inner", type=Path, help=argparse.SUPPRESS)
+    return parser.parse_args(argv)
+
+
+# ---- the process tree and its cost
+def tree(exclude: set) -> list:
+    """Every process below this one, except the excluded ones and what is below them."""
+    skip = set(exclude)
+    for pid in exclude:
+        skip.update(descendants(pid))
+    return [pid for pid in descendants(os.getpid()) if pid not in skip]
+
+
+def pss_kib(pid: int) -> int:
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def name(pid: int) -> str:
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return "?"
+
+
+def usage(pid: int):
+    """(CPU seconds, context switches) of a process, all its threads included; None when gone."""
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        switches = 0
+        for task in Path(f"/proc/{pid}/task").iterdir():
+            for line in (task / "status").read_text().splitlines():
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+        return cpu, switches
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def snapshot(pids: list) -> dict:
+    found = {}
+    for pid in pids:
+        value = usage(pid)
+        if value is not None:
+            found[(pid, started(pid))] = value
+    return found
+
+
+def idle_cost(exclude: set, seconds: float) -> dict:
+    before = snapshot(tree(exclude))
+    time.sleep(seconds)
+    after = snapshot(tree(exclude))
+    cpu = switches = 0.0
+    for key, (cpu_after, switches_after) in after.items():
+        cpu_before, switches_before = before.get(key, (0.0, 0))
+        cpu += cpu_after - cpu_before
+        switches += switches_after - switches_before
+    return {"idle_cpu_s": cpu, "idle_switches_per_s": switches / seconds}
+
+
+# ---- the programs
+def build_floor() -> Path:
+    floor = REPO / "build" / "bench-app" / "floor"
+    source = HERE / "floor.c"
+    if not floor.exists() or floor.stat().st_mtime < source.stat().st_mtime:
+        floor.parent.mkdir(parents=True, exist_ok=True)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "gtk4", "webkitgtk-6.0"], check=True,
+                               capture_output=True, text=True).stdout.split()
+        subprocess.run(["cc", "-std=c11", "-O2", "-Wall", "-Wextra", str(source), "-o", str(floor), *flags], check=True)
+    return floor
+
+
+def demo_port() -> int:
+    """The proxy port the demo build was configured with (the app has it compiled in)."""
+    cache = REPO / "build" / "demo" / "CMakeCache.txt"
+    if cache.exists():
+        for line in cache.read_text().splitlines():
+            if line.startswith("BRINDLOW_PROXY:") and line.rsplit(":", 1)[-1].isdigit():
+                return int(line.rsplit(":", 1)[-1])
+    return 18443
+
+
+def build_app() -> str:
+    done = subprocess.run([str(REPO / "scripts" / "run-demo.sh"), "--build-only"], capture_output=True, text=True)
+    path = done.stdout.strip().splitlines()[-1] if done.returncode == 0 and done.stdout.strip() else ""
+    return path if path and Path(path).exists() else ""
+
+
+def command(program: str, standin: StandIn, args, temp: Path) -> list:
+    if program == "brindlow":
+        return [args.app]
+    if program == "floor":
+        hosts = [a for h in STANDIN_HOSTS for a in ("--host", h)]
+        return [str(build_floor()), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts, HOME_PAGE]
+    import certs
+    pin = certs.spki_sha256(Path(standin.info["leaf"]))
+    sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+    return ["chromium", f"--app={HOME_PAGE}", f"--proxy-server={standin.proxy}",
+            f"--ignore-certificate-errors-spki-list={pin}", f"--user-data-dir={temp / 'chromium-profile'}",
+            "--window-size=1280,820", *CHROMIUM_QUIET, *sandbox]
+
+
+def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
+    temp = Path(tempfile.mkdtemp(prefix=f"brindlow-bench-{program}-"))
+    env = {**base_env, **session.sealed_env(temp)}
+    if program in ("brindlow", "floor"):
+        env.update(dict(item.split("=", 1) for item in args.env))
+    standin.reset()
+    standin.control("POST", "/timing", {"on": True})
+    argv = command(program, standin, args, temp)
+    began = time.time()
+    process = subprocess.Popen(argv, env=env, cwd=temp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    exclude = {standin.process.pid}
+    try:
+        timing = wait_for(lambda: standin.reports("timing"), 120, f"{program} to load the page")[0]
+        result = {"program": program, "command": argv,
+                  "start_to_load_s": timing["loaded"] / 1000 - began,
+                  "start_to_paint_s": (timing["contentful"] / 1000 - began) if timing.get("contentful") else None}
+        time.sleep(args.settle)
+        pids = tree(exclude)
+        result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
+        result["processes"] = sorted(name(p) for p in pids)
+        result.update(idle_cost(exclude, args.idle))
+        result["idle_cpu_percent"] = 100 * result["idle_cpu_s"] / args.idle
+        result["standin_requests"] = len(standin.requests())
+        return result
+    finally:
+        session.stop(process)
+        session.end_leftovers(keep=exclude)
+        shutil.rmtree(temp, ignore_errors=True)
+
+
+# ---- report
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else "n/a"
+
+
+def report(results: dict, args) -> str:
+    lines = [f"{'program':10} {'load s':>7} {'paint s':>8} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} "
+             f"{'switch/s':>9} {'procs':>5}"]
+    for r in results.values():
+        paint = f"{r['start_to_paint_s']:.2f}" if r["start_to_paint_s"] is not None else "n/a"
+        lines.append(f"{r['program']:10} {r['start_to_load_s']:7.2f} {paint:>8} {r['pss_mib']:8.1f} "
+                     f"{r['idle_cpu_s']:10.2f} {r['idle_cpu_percent']:6.2f} {r['idle_switches_per_s']:9.1f} "
+                     f"{len(r['processes']):5}")
+    b, c, f = (results.get(p) for p in ("brindlow", "chromium", "floor"))
+    lines.append("")
+    lines.append("ratios")
+    if b and c:
+        lines.append(f"  Brindlow/Chromium PSS        {ratio(b['pss_mib'], c['pss_mib'])}")
+        lines.append(f"  Brindlow/Chromium idle CPU   {ratio(b['idle_cpu_s'], c['idle_cpu_s'])}")
+        lines.append(f"  Brindlow/Chromium first paint {ratio(b['start_to_paint_s'], c['start_to_paint_s'])}")
+    if b and f:
+        lines.append(f"  Brindlow/floor PSS           {ratio(b['pss_mib'], f['pss_mib'])}")
+        lines.append(f"  Brindlow/floor idle CPU      {ratio(b['idle_cpu_s'], f['idle_cpu_s'])}")
+        lines.append(f"  Brindlow/floor first paint   {ratio(b['start_to_paint_s'], f['start_to_paint_s'])}")
+    if f and c:
+        lines.append(f"  floor/Chromium PSS           {ratio(f['pss_mib'], c['pss_mib'])}")
+        lines.append(f"  floor/Chromium idle CPU      {ratio(f['idle_cpu_s'], c['idle_cpu_s'])}")
+        lines.append(f"  floor/Chromium first paint   {ratio(f['start_to_paint_s'], c['start_to_paint_s'])}")
+    lines.append("")
+    lines.append(f"idle window {args.idle:g} s, PSS {args.settle:g} s after load; environment for Brindlow and "
+                 f"the floor: {' '.join(args.env) or '(engine defaults)'}")
+    return "\n".join(lines)
+
+
+def inner(args) -> int:
+    session.become_subreaper()
+    spec = json.loads(args.inner.read_text())
+    args.app = spec["app"]
+    standin = StandIn(Path(spec["state"]), Path(spec["work"]), spec["port"]).start()
+    results = {}
+    try:
+        for program in spec["programs"]:
+            print(f"measuring {program}…", file=sys.stderr, flush=True)
+            results[program] = measure(program, standin, args, dict(os.environ))
+    finally:
+        standin.stop()
+        session.end_leftovers()
+    args.inner.write_text(json.dumps(results))
+    return 0
+
+
+def outer(args) -> int:
+    programs = [p for p in args.only.split(",") if p]
+    unknown = set(programs) - set(PROGRAMS)
+    if unknown:
+        print(f"unknown program(s): {', '.join(sorted(unknown))}", file=sys.stderr)
+        return 2
+    if "chromium" in programs and not shutil.which("chromium"):
+        print("chromium is not installed (apt-get install chromium); measuring without it", file=sys.stderr)
+        programs.remove("chromium")
+    if "floor" in programs:
+        build_floor()
+    if "brindlow" in programs:
+        args.app = args.app or build_app()
+        if not args.app:
+            print("no Brindlow binary yet (the brindlow target is not built); measuring without it", file=sys.stderr)
+            programs.remove("brindlow")
+    # The demo build has the stand-in's CA (made by run-demo.sh) and port compiled in: use both.
+    state = REPO / "build" / "demo" / "standin-ca"
+    subprocess.run([PYTHON, str(REPO / "tools" / "standin" / "standin.py"), "--make-certs", "--state", str(state)],
+                   check=True, stdout=subprocess.DEVNULL)
+    temp = Path(tempfile.mkdtemp(prefix="brindlow-bench-"))
+    spec = temp / "spec.json"
+    spec.write_text(json.dumps({"app": args.app or "", "programs": programs, "state": str(state), "work": str(temp),
+                                "port": demo_port()}))
+    load_before = os.getloadavg()
+    xvfb, display = session.start_xvfb()
+    try:
+        env = {**session.sealed_env(temp), "DISPLAY": display}
+        inner_argv = [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), "--settle", str(args.settle),
+                      "--idle", str(args.idle), *[a for e in args.env for a in ("--env", e)]]
+        status = subprocess.call(session.on_private_bus(inner_argv), env=env, cwd=temp)
+        if status != 0:
+            return status
+        results = json.loads(spec.read_text())
+    finally:
+        session.stop(xvfb)
+    load_after = os.getloadavg()
+    print(report(results, args))
+    print(f"load average before {load_before[0]:.2f}, after {load_after[0]:.2f} on {os.cpu_count()} CPUs "
+          "(a busy machine slows start-up and inflates idle numbers)")
+    if args.json:
+        args.json.write_text(json.dumps({"results": results, "load": [load_before, load_after]}, indent=1))
+    shutil.rmtree(temp, ignore_errors=True)
+    return 0
+
+
+def main(argv) -> int:
+    args = options(argv)
+    return inner(args) if args.inner else outer(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
