@@ -66,8 +66,8 @@ class StandIn:
         return self.info["hosts"]["home"]
 
     # ---- control port
-    def control(self, method: str, path: str, body=None, **query):
-        url = f"http://127.0.0.1:{self.info['controlPort']}{path}"
+    def control(self, method: str, endpoint: str, body=None, /, **query):
+        url = f"http://127.0.0.1:{self.info['controlPort']}{endpoint}"
         if query:
             url += "?" + urllib.parse.urlencode(query)
         data = json.dumps(body if body is not None else {}).encode() if method == "POST" else None
