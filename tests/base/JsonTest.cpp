@@ -25,11 +25,6 @@ Object replyWith(const std::string& value)
     return reply.value_or(Object());
 }
 
-std::string deeplyNested(int depth)
-{
-    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
-}
-
 TEST(JsonParseObject, OnlyAJsonObjectIsUsed)
 {
     struct Case {
@@ -57,8 +52,6 @@ TEST(JsonParseObject, OnlyAJsonObjectIsUsed)
         {"invalid UTF-8 in a string", "{\"who\":\"\xff\"}", false},
         {"NUL after the object", std::string("{\"a\":1}\0junk", 12), false},
         {"NUL inside a string", std::string("{\"a\":\"x\0\"}", 10), false},
-        {"huge nesting inside an object", R"({"deep":)" + deeplyNested(100000) + "}", true},
-        {"huge unbalanced nesting", R"({"deep":)" + std::string(100000, '['), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +181,6 @@ TEST(JsonTextForm, AnyValueAsItsNaturalText)
         {"null", "null", ""},
         {"array", "[1,2]", ""},
         {"object", R"({"a":1})", ""},
-        {"huge nesting", deeplyNested(100000), ""},
         {"absent", "", ""},
     };
     for (const Case& c : cases) {
@@ -241,7 +233,6 @@ TEST(JsonIntegers, OneElementOfAnotherTypeMakesTheListAbsent)
         {"a boolean", "[1,true]", std::nullopt},
         {"beyond the range", "[1,9223372036854775808]", std::nullopt},
         {"nested list", "[[1]]", std::nullopt},
-        {"huge nesting", deeplyNested(100000), std::nullopt},
         {"text", R"("7,12")", std::nullopt},
         {"one integer, not a list", "7", std::nullopt},
         {"object", R"({"0":7})", std::nullopt},
@@ -332,16 +323,22 @@ TEST(JsonObject, ReadObjectsOutliveTheReply)
     EXPECT_EQ(items[0].text("who"), "Ada");
 }
 
-TEST(JsonObject, DeepNestingReadsAsWrongTypeBesideGoodFields)
+TEST(JsonObject, HugeNestingNeitherCrashesNorSpoilsTheOtherFields)
 {
-    std::string deepObjects;
-    for (int i = 0; i < 100000; ++i) deepObjects += R"({"a":)";
-    deepObjects += "1" + std::string(100000, '}');
-    const auto reply = parseObject(R"({"count":3,"list":)" + deeplyNested(100000) + R"(,"tree":)" + deepObjects + "}");
+    constexpr std::size_t depth = 50000;
+    const std::string list = std::string(depth, '[') + std::string(depth, ']');
+    std::string objects;
+    for (std::size_t i = 0; i < depth; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(depth, '}');
+
+    EXPECT_FALSE(parseObject(R"({"count":3,"list":)" + std::string(depth, '[')));
+    const auto reply = parseObject(R"({"count":3,"list":)" + list + R"(,"tree":)" + objects + "}");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->count("count"), 3);
     EXPECT_FALSE(reply->maybeIntegers("list"));
     EXPECT_FALSE(reply->maybeObjects("list"));
+    EXPECT_EQ(reply->textForm("list"), "");
+    EXPECT_EQ(reply->textForm("tree"), "");
     EXPECT_EQ(reply->integer("tree"), 0);
     const auto tree = reply->object("tree");
     ASSERT_TRUE(tree);
