@@ -1,10 +1,14 @@
-"""Page messages are taken only from the app's own pages: the same request from the company site's
-top frame and from a foreign iframe on that page get different answers. The "brindlowKey" message
-is used because its answer comes back to the page, which reports it to the stand-in."""
+"""The page and the shell talk both ways. Messages are taken only from the app's own pages: the same
+"brindlowKey" request (chosen because its answer comes back to the page, which reports it to the
+stand-in) gets different answers from the company site's top frame and from a foreign iframe; an
+email id reported by a foreign iframe is never offered for copying. Menu commands move the web app
+with the "brindlow:go" message instead of loading a page."""
+
+import unittest
 
 from harness import x11
 from harness.case import E2ECase
-from harness.wait import wait_for
+from harness.wait import holds_for, wait_for
 
 OUTSIDE = "outside.example.test"
 NOT_A_CHALLENGE = {"action": "sign", "text": "not-a-challenge"}
@@ -37,3 +41,30 @@ class PageRouting(E2ECase):
                 routed = wait_for(lambda: self.standin.reports("go", since=mark), 15, f"the page routed to {place}")
                 self.assertEqual(routed[0]["routed"], place)
         self.assertEqual(len(self.home_requests()), 1, "the page was loaded again instead of routed")
+
+
+class EmailUnderPointer(E2ECase):
+    @unittest.skip("to be finished with the GTK front end: how its context menu is driven by keys under Xvfb")
+    def test_copy_email_id_offered_for_the_company_page_not_for_a_foreign_frame(self):
+        self.standin.enable_commands()
+        window = self.start_app()
+        self.standin.command("click", selector="#company-acme")
+        self.app.wait_title("Acme · Brindlow")
+        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 15, "the foreign frame to load")
+        company = f"acme.{self.settings.app_domain}"
+
+        self.standin.command_result(self.standin.command("post", where="frame", host=OUTSIDE, name="emailFrame",
+                                                         body="666"))
+        mark = self.standin.mark()
+        x11.click(window, button=3)
+        x11.keys(window, "Down", "Return")
+        self.assertTrue(holds_for(lambda: not self.standin.reports("email-id-copied", since=mark), 3),
+                        "a foreign frame's email id was offered for copying")
+        x11.keys(window, "Escape")
+
+        self.standin.command_result(self.standin.command("post", name="emailFrame", body="12345"))
+        x11.click(window, button=3)
+        x11.keys(window, "Down", "Return")
+        copied = wait_for(lambda: len(self.standin.reports("email-id-copied", since=mark)) >= 2 and
+                          self.standin.reports("email-id-copied", since=mark), 10, "the page and its own frame told")
+        self.assertEqual(sorted((r["host"], r["role"]) for r in copied), [(company, "frame"), (company, "page")])
