@@ -74,6 +74,7 @@ private:
 
     std::string text_;
     Range scheme_;
+    Range authority_;  // everything between "//" and the path; present exactly when host_ is
     Range user_;
     Range host_;
     Range port_;
