@@ -15,6 +15,8 @@
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "polling/Company.h"
+#include "polling/NoticesReply.h"
+#include "polling/SingleSiteReplies.h"
 #include "web/MailView.h"
 
 namespace brindlow {
@@ -150,8 +152,41 @@ public:
 
     // ---- polling/: poll loop, checks, announcements, badge, notifications, banner check ----
     void tick();
-    void checkBanners();
+    Url pollBase();
+    void signedOut();
+    // The main web view's address; absent when nothing is loaded.
+    std::optional<Url> shownAddress() const;
+    void check();
+    void checkChat();
+    void checkWebsiteChats();
+    void fetch(const Url& url, Once<void(HttpReply)> done);
+    void mailReplied(std::int64_t generation, const HttpReply& reply);
+    void chatReplied(std::int64_t generation, const HttpReply& reply);
+    void websiteReplied(std::int64_t generation, const Url& base, bool summaryDue, const HttpReply& reply);
+    void summaryReplied(std::int64_t generation, const HttpReply& reply);
+    void announce(const MailReply& reply);
+    void announceChat(const ChatReply& reply);
+    void announceWebsiteChats(const WebsiteReply& reply);
+    void notify(const std::string& thread, const std::string& title, const std::string& subtitle,
+                const std::string& body, const Company& company, const std::string& path, bool quiet,
+                const std::vector<std::int64_t>& mail);
+    bool wasHeard(const std::string& host, const MailItem& item) const;
     void heardMail(const std::string& host, const nlohmann::json& values);
+    void soundedHere(const std::string& host, const std::vector<std::int64_t>& ids);
+    bool showingOwn(const std::optional<std::string>& company) const;
+    void updateBadge();
+    void checkAcross();
+    void postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done);
+    void acrossReplied(std::int64_t generation, const HttpReply& reply);
+    void announceAcross(const std::vector<CompanyEntry>& companies);
+    void signedOutAcross();
+    void acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id);
+    void acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id);
+    void acrossWebsite(const std::optional<WebsiteSection>& section, Company& company, const std::string& id);
+    void checkBanners();
+    void tellBannersOff(const std::string& build);
+    // Posts a notification as the system would present it now (see willPresent).
+    void deliver(NotificationRequest request);
     std::uint32_t willPresent(const NotificationRequest& request) override;
     void didReceive(const UserInfo& userInfo, Once<void()> done) override;
 

@@ -1,7 +1,58 @@
 #include "app/AppDelegate.h"
+#include "site/Classification.h"
 
 namespace brindlow {
 
-void AppDelegate::tick() {}
+std::optional<Url> AppDelegate::shownAddress() const {
+    return web ? web->url() : std::nullopt;
+}
+
+void AppDelegate::tick() {
+    const bool multi = SiteDoor::inApp(shownAddress(), settings().appDomain) &&
+                       (!acrossOff || *acrossOff < platform.clock.now());
+    if (multi != usingAcross) {
+        // Both contexts start clean on every switch, in either direction.
+        usingAcross = multi;
+        signedOut();
+        ++acrossGeneration;
+        across.clear();
+        updateBadge();
+    }
+    if (usingAcross) {
+        checkAcross();
+        return;
+    }
+    check();
+    checkChat();
+    checkWebsiteChats();
+}
+
+Url AppDelegate::pollBase() {
+    const std::optional<Url> address = shownAddress();
+    Url base = settings().site;
+    if (auto company = SiteDoor::companyAddress(address, settings().appDomain))
+        base = std::move(*company);
+    else if (SiteDoor::inApp(address, settings().appDomain))
+        base = polling;  // a page of the domain that names no company keeps the last company polled
+    if (!(base == polling)) {
+        polling = base;
+        signedOut();
+    }
+    return base;
+}
+
+void AppDelegate::signedOut() {
+    ++pollGeneration;
+    mailCount = 0;
+    chatCount = 0;
+    websiteCount = 0;
+    websiteSeen.reset();
+    websiteTick = 0;
+    updateBadge();
+    after = 0;
+    wait.clear();
+    told.clear();
+    chatAfter.reset();
+}
 
 }  // namespace brindlow

@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "polling/NoticesReply.h"
+
+namespace brindlow {
+
+namespace {
+
+constexpr std::size_t mailsOneByOne = 3;
+constexpr std::size_t websiteSeenKept = 500;
+
+// The ids listed now are kept first, so a cut never forgets a chat that is still open unless more
+// than the limit are open at once.
+std::set<std::string> seenAfter(const std::optional<std::set<std::string>>& before, std::set<std::string> now) {
+    while (now.size() > websiteSeenKept) now.erase(std::prev(now.end()));
+    if (!before) return now;
+    for (const std::string& id : *before) {
+        if (now.size() >= websiteSeenKept) break;
+        now.insert(id);
+    }
+    return now;
+}
+
+}  // namespace
+
+void AppDelegate::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
+    if (!section) return;
+    if (section->state != "ok") {
+        if (section->state == "closed") company.chatBadge = 0;
+        return;
+    }
+    company.chatBadge = section->badge;
+    const auto old = company.chatAfter;
+    if (section->next) company.chatAfter = std::max(old.value_or(0), *section->next);
+    if (!old) return;
+    for (const ChatItem& item : section->items) {
+        if (!item.tag) continue;
+        notify(id + ":" + *item.tag, item.title.value_or("New message"), item.subtitle.value_or(""),
+               item.body.value_or(""), company, item.path.value_or("/chat/"), false, {});
+    }
+}
+
+void AppDelegate::acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id) {
+    if (!section) return;
+    if (section->state != "ok") {
+        if (section->state == "closed") company.mailBadge = 0;
+        return;
+    }
+    company.mailBadge = section->count;
+    const std::int64_t old = company.mailAfter;
+    for (const MailNotice& notice : section->notices) {
+        if (!company.told.insert(notice.key).second) continue;
+        if (old == 0) continue;  // a record's first mail section only records the notices
+        notify(id + ":" + notice.key, notice.title.value_or("Scheduled email"), notice.subtitle.value_or(""),
+               notice.body.value_or(""), company, notice.path.value_or("/mail/#/drafts"), false, {});
+    }
+    if (section->next) company.mailAfter = *section->next;
+    company.mailWait = section->wait;
+    if (old == 0 || section->items.empty()) return;
+
+    const std::string siteHost = company.host + "." + settings().appDomain;
+    if (section->items.size() <= mailsOneByOne) {
+        for (const MailItem& item : section->items) {
+            std::vector<std::int64_t> ids;
+            if (item.id) ids.push_back(*item.id);
+            notify(platform.random.uuid(), item.who.value_or("New email"), item.subject.value_or(""),
+                   item.snippet.value_or(""), company, item.path.value_or("/mail/#/todo"), wasHeard(siteHost, item),
+                   ids);
+        }
+        return;
+    }
+    std::string senders;
+    std::vector<std::int64_t> ids;
+    bool allHeard = true;
+    for (const MailItem& item : section->items) {
+        if (item.who) senders += (senders.empty() ? "" : ", ") + *item.who;
+        if (item.id) ids.push_back(*item.id);
+        allHeard = allHeard && wasHeard(siteHost, item);
+    }
+    notify(platform.random.uuid(), std::to_string(section->items.size()) + " new emails", "", senders, company,
+           "/mail/#/todo", allHeard, ids);
+}
+
+void AppDelegate::acrossWebsite(const std::optional<WebsiteSection>& section, Company& company,
+                                const std::string& id) {
+    if (!section) return;
+    if (section->state != "ok") {
+        if (section->state == "closed") company.websiteBadge = 0;
+        return;
+    }
+    if (section->badge) company.websiteBadge = *section->badge;
+    std::set<std::string> listed;
+    for (const WebsiteItem& item : section->items) listed.insert(item.id);
+    if (company.websiteSeen) {
+        for (const WebsiteItem& item : section->items) {
+            if (company.websiteSeen->contains(item.id) || !item.tag) continue;
+            notify(id + ":" + *item.tag, item.title.value_or("A visitor"), item.subtitle.value_or("Website chat"),
+                   item.body.value_or(""), company, item.path.value_or("/customers/#/inbox"), false, {});
+        }
+    }
+    company.websiteSeen = seenAfter(company.websiteSeen, std::move(listed));
+}
+
+}  // namespace brindlow

@@ -1,0 +1,100 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "platform/Weakly.h"
+#include "polling/NoticesReply.h"
+#include "polling/NoticesRequest.h"
+#include "site/Classification.h"
+#include "site/CookieHeader.h"
+
+namespace brindlow {
+
+namespace {
+
+constexpr Seconds noticesTimeout = 20;
+// A server without the notices endpoint is asked again after this long.
+constexpr Seconds acrossPause = 600;
+
+}  // namespace
+
+void AppDelegate::checkAcross() {
+    if (checkingAcross) return;
+    const auto address = Url::parse("https://" + settings().appDomain + "/api/notices");
+    if (!address) return;
+    checkingAcross = true;
+    const std::int64_t generation = acrossGeneration;
+    postJSON(*address, noticesBody(across), weakly(shared_from_this(), [generation](AppDelegate& self, HttpReply reply) {
+                 self.acrossReplied(generation, reply);
+             }));
+}
+
+void AppDelegate::postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done) {
+    platform.cookies.getAllCookies(weakly(shared_from_this(), [address, body = std::move(body), done = std::move(done)](
+                                                                  AppDelegate& self, std::vector<Cookie> cookies) mutable {
+        HttpRequest request{.url = address, .method = "POST", .headers = {}, .body = std::move(body)};
+        request.timeout = noticesTimeout;
+        // A redirect would carry the hand-made Cookie header to wherever it points.
+        request.followsRedirects = false;
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.headers.emplace_back("Origin", "https://" + settings().appDomain);
+        if (auto cookie = SiteDoor::cookieHeader(cookies, address, self.platform.clock.now()))
+            request.headers.emplace_back("Cookie", std::move(*cookie));
+        self.http().send(request, std::move(done));
+    }));
+}
+
+void AppDelegate::acrossReplied(std::int64_t generation, const HttpReply& reply) {
+    if (generation == acrossGeneration && reply.status) {
+        switch (*reply.status) {
+        case 404:
+        case 405:
+            acrossOff = platform.clock.now() + acrossPause;
+            break;
+        case 200:
+            if (reply.body) {
+                if (const auto notices = readNoticesReply(*reply.body)) {
+                    acrossLabel = notices->label;
+                    announceAcross(notices->companies);
+                }
+            }
+            break;
+        case 401:
+            signedOutAcross();
+            break;
+        default:
+            break;
+        }
+    }
+    checkingAcross = false;
+}
+
+void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
+    std::set<std::string> kept;
+    for (const CompanyEntry& entry : companies) {
+        if (!entry.id || !entry.host || !SiteDoor::validName(*entry.host) || entry.state == "gone") continue;
+        const std::string& id = *entry.id;
+        kept.insert(id);
+        const auto known = across.find(id);
+        Company record = known == across.end() ? Company() : known->second;
+        record.host = *entry.host;
+        record.name = entry.name.value_or("");
+        if (entry.state == "ok") {
+            acrossChat(entry.chat, record, id);
+            acrossMail(entry.mail, record, id);
+            acrossWebsite(entry.website, record, id);
+        }
+        across[id] = std::move(record);
+    }
+    std::erase_if(across, [&](const auto& item) { return !kept.contains(item.first); });
+    updateBadge();
+}
+
+void AppDelegate::signedOutAcross() {
+    ++acrossGeneration;
+    across.clear();
+    updateBadge();
+}
+
+}  // namespace brindlow

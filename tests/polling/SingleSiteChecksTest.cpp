@@ -1,0 +1,170 @@
+#include "PollingHarness.h"
+
+namespace brindlow::test {
+namespace {
+
+const std::string mail = home + "api/new-mail";
+const std::string chat = home + "a/chat/api/news";
+const std::string website = home + "a/customers/api/news";
+const std::string summary = home + "a/customers/api/summary";
+
+using SingleSiteChecks = PollingTest;
+
+TEST_F(SingleSiteChecks, RequestCarriesTheSiteCookiesAndFollowsNoRedirect) {
+    sim.cookies.cookies = {Cookie{"a", "1", ".example.com", "/", true, std::nullopt},
+                           Cookie{"other", "x", "elsewhere.example.org", "/", false, std::nullopt},
+                           Cookie{"b", "2", "app.example.com", "/api", false, std::nullopt}};
+    tick();
+    const HttpRequest& request = sim.http.requests.at(0);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.timeout, 60);
+    EXPECT_FALSE(request.followsRedirects);
+    EXPECT_EQ(request.headers, (HeaderFields{{"Cookie", "a=1; b=2"}}));
+    EXPECT_EQ(sim.http.requests.at(1).headers, (HeaderFields{{"Cookie", "a=1"}}));
+}
+
+TEST_F(SingleSiteChecks, NoApplicableCookieSendsNoCookieHeader) {
+    tick();
+    EXPECT_TRUE(sim.http.requests.at(0).headers.empty());
+}
+
+TEST_F(SingleSiteChecks, MailQuerySendsCursorAndWaitList) {
+    tick();
+    EXPECT_EQ(sent().at(0), mail + "?after=0&wait=");
+    answer(mail, ok(R"({"next": 900, "wait": [7, 12]})"));
+    tick();
+    EXPECT_EQ(sent().back(), mail + "?after=900&wait=7,12");
+}
+
+TEST_F(SingleSiteChecks, ChatQueryAppearsOnceTheCursorIsSetAndNeverMovesBack) {
+    tick();
+    EXPECT_EQ(sent().at(1), chat);
+    answer(chat, ok(R"({"next": 40})"));
+    tick();
+    EXPECT_EQ(sent().back(), chat + "?after=40");
+    answer(chat, ok(R"({"next": 35})"));
+    tick();
+    EXPECT_EQ(sent().back(), chat + "?after=40");
+}
+
+TEST_F(SingleSiteChecks, SummaryOnTheFirstWebsiteCheckAndEverySixthAfter) {
+    std::vector<int> withSummary;
+    for (int check = 1; check <= 13; ++check) {
+        tick();
+        answer(website, ok(R"({"items": []})"));
+        if (sim.http.answer(ok(R"({"badge": 2})"), summary)) {
+            sim.loop.runPosted();
+            withSummary.push_back(check);
+        }
+    }
+    EXPECT_EQ(withSummary, (std::vector<int>{1, 7, 13}));
+    EXPECT_EQ(app->websiteCount, 2);
+}
+
+struct Outcome {
+    const char* name;
+    HttpReply reply;
+    bool signsOut;
+    std::int64_t count;  // the kind's count afterwards, from 5
+};
+
+const Outcome outcomes[] = {
+    {"GoodReply", ok(R"({"count": 2, "badge": 2})"), false, 2},
+    {"SignedOut", status(401), true, 0},
+    {"ServerError", status(500), false, 0},
+    {"Redirect", status(302), false, 0},
+    {"NoResponse", HttpReply{std::nullopt, std::nullopt, "offline"}, false, 0},
+    {"NoBody", HttpReply{200, std::nullopt, std::nullopt}, false, 0},
+    {"NotJson", ok("<html>"), false, 0},
+    {"NotAnObject", ok("[1]"), false, 0},
+};
+
+TEST_F(SingleSiteChecks, MailReplyOutcomes) {
+    for (const auto& c : outcomes) {
+        SCOPED_TRACE(c.name);
+        tick();
+        app->mailCount = 5;
+        app->chatCount = 1;
+        const std::int64_t generation = app->pollGeneration;
+        answer(mail, c.reply);
+        EXPECT_EQ(app->pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(app->mailCount, c.count);
+        EXPECT_EQ(app->chatCount, c.signsOut ? 0 : 1);
+        EXPECT_EQ(sim.app.badge, c.signsOut ? 0 : c.count + 1);
+        EXPECT_FALSE(app->checkingMail);
+        answer(chat, ok("{}"));
+        answer(website, ok("{}"));
+        sim.http.answer(ok("{}"), summary);
+        sim.loop.runPosted();
+    }
+}
+
+TEST_F(SingleSiteChecks, ChatReplyOutcomes) {
+    for (const auto& c : outcomes) {
+        SCOPED_TRACE(c.name);
+        tick();
+        app->chatCount = 5;
+        const std::int64_t generation = app->pollGeneration;
+        answer(chat, c.reply);
+        EXPECT_EQ(app->pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(app->chatCount, c.count);
+        EXPECT_FALSE(app->checkingChat);
+        answer(mail, ok("{}"));
+        answer(website, ok("{}"));
+        sim.http.answer(ok("{}"), summary);
+        sim.loop.runPosted();
+    }
+}
+
+TEST_F(SingleSiteChecks, WebsiteFailureLeavesTheCountAndStillFetchesTheSummary) {
+    tick();
+    answer(website, status(500));
+    EXPECT_TRUE(app->checkingWebsite);
+    answer(summary, ok(R"({"badge": 3})"));
+    EXPECT_EQ(app->websiteCount, 3);
+    EXPECT_FALSE(app->checkingWebsite);
+
+    tick();
+    answer(website, status(500));
+    EXPECT_EQ(app->websiteCount, 3);
+    EXPECT_FALSE(app->checkingWebsite);
+}
+
+TEST_F(SingleSiteChecks, WebsiteSignOutSkipsTheSummary) {
+    tick();
+    answer(website, status(401));
+    EXPECT_EQ(app->pollGeneration, 1);
+    EXPECT_FALSE(app->checkingWebsite);
+    EXPECT_EQ(sim.http.waiting(), 2u);  // mail and chat only
+}
+
+TEST_F(SingleSiteChecks, SummarySignOutOnlyZeroesTheCount) {
+    app->websiteCount = 4;
+    tick();
+    answer(website, ok("{}"));
+    answer(summary, status(401, R"({"badge": 9})"));
+    EXPECT_EQ(app->websiteCount, 0);
+    EXPECT_EQ(app->pollGeneration, 0);
+}
+
+TEST_F(SingleSiteChecks, SignOutOnChatMakesTheMailReplyStale) {
+    tick();
+    answer(chat, status(401));
+    answer(mail, ok(R"({"count": 7, "next": 3})"));
+    EXPECT_EQ(app->mailCount, 0);
+    EXPECT_EQ(app->after, 0);
+    EXPECT_FALSE(app->checkingMail);
+    EXPECT_EQ(sim.app.badge, 0);
+}
+
+TEST_F(SingleSiteChecks, StaleSummaryChangesNothing) {
+    tick();
+    answer(website, ok("{}"));
+    answer(mail, status(401));
+    answer(summary, ok(R"({"badge": 6})"));
+    EXPECT_EQ(app->websiteCount, 0);
+    EXPECT_FALSE(app->checkingWebsite);
+}
+
+}  // namespace
+}  // namespace brindlow::test
