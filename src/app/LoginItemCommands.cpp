@@ -2,8 +2,18 @@
 
 namespace brindlow {
 
-void AppDelegate::toggleLogin() {}
+void AppDelegate::updateLoginItem() {
+    if (loginItem) loginItem->setChecked(platform.loginItem.status() == LoginItemStatus::enabled);
+}
 
-void AppDelegate::updateLoginItem() {}
+// Failures are not reported: the mark then shows the real status, which is the answer the user sees.
+void AppDelegate::toggleLogin() {
+    if (platform.loginItem.status() == LoginItemStatus::enabled) {
+        platform.loginItem.unregisterApp();
+    } else {
+        platform.loginItem.registerApp();
+    }
+    updateLoginItem();
+}
 
 }  // namespace brindlow

@@ -1,7 +1,15 @@
 #include "app/AppDelegate.h"
+#include "app/Relaunch.h"
 
 namespace brindlow {
 
-void AppDelegate::restart() {}
+// Without a path to start again, quitting would only end the application, so it keeps running as
+// it does when the script cannot be started.
+void AppDelegate::restart() {
+    auto& process = platform.process;
+    const auto executable = process.executablePath();
+    if (executable.empty()) return;
+    if (process.launch(relaunchShell, relaunchArguments(process.pid(), executable))) platform.app.terminate();
+}
 
 }  // namespace brindlow

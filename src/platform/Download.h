@@ -32,8 +32,8 @@ public:
 
 // What the server said about the file being downloaded.
 struct DownloadResponse {
-    std::optional<Url> url;
-    std::string mimeType;
+    std::optional<Url> url{};
+    std::string mimeType{};
     std::int64_t expectedLength = -1;  // -1 when unknown
 };
 

@@ -17,7 +17,8 @@ public:
 
     virtual bool exists(const std::string& path) const = 0;  // a file or a folder
     virtual bool createDirectories(const std::string& path) = 0;
-    // Removes a file or a folder with everything in it.
+    // Removes a file or a folder with everything in it. Symbolic links inside are removed, never
+    // followed.
     virtual bool removeTree(const std::string& path) = 0;
 
     virtual bool setQuarantine(const std::string& path, const Quarantine& quarantine) = 0;

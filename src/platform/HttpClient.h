@@ -15,8 +15,8 @@ namespace brindlow {
 struct HttpRequest {
     Url url;
     std::string method = "GET";
-    HeaderFields headers;
-    std::optional<std::string> body;
+    HeaderFields headers{};
+    std::optional<std::string> body{};
     Seconds timeout = 60;
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     bool addsStoredCookies = true;  // ephemeral clients have no stored cookies either way
@@ -25,9 +25,9 @@ struct HttpRequest {
 
 // The outcome of one request. A transport failure has no status.
 struct HttpReply {
-    std::optional<int> status;
-    std::optional<std::string> body;
-    std::optional<std::string> error;
+    std::optional<int> status{};
+    std::optional<std::string> body{};
+    std::optional<std::string> error{};
 };
 
 // Background HTTP for the shell's own checks; independent of the web views' cookies and cache.

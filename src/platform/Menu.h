@@ -27,10 +27,10 @@ enum class MenuTarget {
 // action means nothing on it.
 struct MenuItem {
     bool separator = false;
-    std::string title;
-    std::string key;              // key equivalent; empty for none
+    std::string title{};
+    std::string key{};              // key equivalent; empty for none
     std::uint32_t modifiers = 0;  // Modifier bits, set even when there is no key
-    std::string action;
+    std::string action{};
     MenuTarget target = MenuTarget::firstResponder;
     std::function<void()> run;    // controller items only
     bool hidden = false;
@@ -44,13 +44,13 @@ struct MenuItem {
 };
 
 struct Submenu {
-    std::string title;
-    std::vector<MenuItem> items;
+    std::string title{};
+    std::vector<MenuItem> items{};
 };
 
 // The application's menu bar: one entry per submenu, in order.
 struct MainMenu {
-    std::vector<Submenu> submenus;
+    std::vector<Submenu> submenus{};
     std::size_t windowsMenu = 0;  // the submenu where the platform lists open windows
 };
 

@@ -16,9 +16,9 @@ class WebView;
 
 // A navigation the page or the user is about to make.
 struct NavigationAction {
-    std::optional<Url> url;               // the request's address; may be absent
+    std::optional<Url> url{};               // the request's address; may be absent
     bool linkActivated = false;           // the user (or a script) activated a link
-    std::optional<FrameInfo> targetFrame; // absent for a new-window request
+    std::optional<FrameInfo> targetFrame{}; // absent for a new-window request
     bool shouldPerformDownload = false;   // the link asks to be downloaded
 };
 
@@ -26,11 +26,11 @@ enum class ActionPolicy { cancel, allow, download };
 
 // What a navigation's server answered, before the engine shows it.
 struct NavigationResponse {
-    std::optional<Url> url;
+    std::optional<Url> url{};
     bool isHttp = false;
     int statusCode = 0;
-    HeaderFields headers;
-    std::string mimeType;
+    HeaderFields headers{};
+    std::string mimeType{};
     bool canShowMIMEType = false;
     bool isForMainFrame = false;
 };
@@ -43,7 +43,7 @@ enum class ResponsePolicy { allow, download };
 struct NavigationError {
     bool cancelled = false;
     long code = 0;
-    std::string domain;
+    std::string domain{};
 };
 
 // The navigation callbacks of one web view, all on the main thread.

@@ -14,13 +14,13 @@ using UserInfo = std::map<std::string, std::string>;
 // A notification shown at once (no trigger). A later request with the same identifier replaces the
 // earlier one.
 struct NotificationRequest {
-    std::string identifier;
-    std::string title;
-    std::string subtitle;
-    std::string body;
+    std::string identifier{};
+    std::string title{};
+    std::string subtitle{};
+    std::string body{};
     bool sound = false;  // the default sound, or none
-    std::string threadIdentifier;
-    UserInfo userInfo;
+    std::string threadIdentifier{};
+    UserInfo userInfo{};
 
     friend bool operator==(const NotificationRequest&, const NotificationRequest&) = default;
 };

@@ -12,10 +12,10 @@ struct Quarantine {
     enum class Type { webDownload, emailAttachment };
 
     Type type = Type::webDownload;
-    std::string agentName;
-    std::string agentBundleIdentifier;
-    Instant timeStamp;
-    std::optional<std::string> origin;  // the source address, when known
+    std::string agentName{};
+    std::string agentBundleIdentifier{};
+    Instant timeStamp{};
+    std::optional<std::string> origin{};  // the source address, when known
 
     friend bool operator==(const Quarantine&, const Quarantine&) = default;
 };

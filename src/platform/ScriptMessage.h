@@ -12,9 +12,9 @@ namespace brindlow {
 
 // A message a page posted to a registered handler name.
 struct ScriptMessage {
-    std::string name;
-    nlohmann::json body;  // text, number, Boolean, list or dictionary, as the page posted it
-    FrameInfo frameInfo;  // the frame that posted it
+    std::string name{};
+    nlohmann::json body{};  // text, number, Boolean, list or dictionary, as the page posted it
+    FrameInfo frameInfo{};  // the frame that posted it
 };
 
 // The answer to a message with reply: a value resolves the page's promise, an error text rejects it.

@@ -9,18 +9,18 @@ namespace brindlow {
 // The answer is the index of the button that ended it (0 is the first), or none when it was
 // dismissed without one.
 struct AlertSheet {
-    std::string message;
-    std::string informative;
-    std::vector<std::string> buttons;
+    std::string message{};
+    std::string informative{};
+    std::vector<std::string> buttons{};
 };
 
 // An alert with a single-line text field, which has the focus when the sheet opens.
 struct TextPromptSheet {
-    std::string message;
-    std::string text;  // what the field holds at first
+    std::string message{};
+    std::string text{};  // what the field holds at first
     double fieldWidth = 320;
     double fieldHeight = 24;
-    std::vector<std::string> buttons;
+    std::vector<std::string> buttons{};
 };
 
 // A panel for choosing files or folders.

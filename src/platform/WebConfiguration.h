@@ -16,13 +16,13 @@ struct MessageHandlerRegistration {
     std::string name;  // the page posts with webkit.messageHandlers.<name>.postMessage(body)
     ContentWorld world = ContentWorld::page;
     bool withReply = false;
-    std::weak_ptr<ScriptMessageHandler> handler;
+    std::weak_ptr<ScriptMessageHandler> handler{};
 };
 
 enum class InjectionTime { documentStart, documentEnd };
 
 struct UserScript {
-    std::string source;
+    std::string source{};
     InjectionTime injectionTime = InjectionTime::documentEnd;
     bool mainFrameOnly = true;
     ContentWorld world = ContentWorld::page;
@@ -31,9 +31,9 @@ struct UserScript {
 // How a web view is made. Every web view uses the default persistent website data store, so all
 // windows share one set of cookies.
 struct WebConfiguration {
-    std::vector<MessageHandlerRegistration> handlers;  // registered in this order
-    std::vector<UserScript> userScripts;
-    std::optional<std::string> applicationNameForUserAgent;  // appended to the engine's default
+    std::vector<MessageHandlerRegistration> handlers{};  // registered in this order
+    std::vector<UserScript> userScripts{};
+    std::optional<std::string> applicationNameForUserAgent{};  // appended to the engine's default
     bool mediaNeedsUserGesture = true;
     bool throttlesWhenInactive = true;  // false: a background page is neither suspended nor throttled
     bool allowsAllStorage = false;      // allow storage for frames of other sites, where the engine can

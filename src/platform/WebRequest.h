@@ -14,8 +14,8 @@ namespace brindlow {
 struct WebRequest {
     Url url;
     std::string method = "GET";
-    HeaderFields headers;
-    std::optional<std::string> body;
+    HeaderFields headers{};
+    std::optional<std::string> body{};
     Seconds timeout = 60;
     CachePolicy cachePolicy = CachePolicy::useProtocol;
 };

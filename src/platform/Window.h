@@ -23,13 +23,13 @@ struct Size {
 // How a window is made. Every window of the shell is titled, closable, minimisable and resizable,
 // is not released when closed, and is never merged into tabs.
 struct WindowSpec {
-    Size contentSize;
-    Size minimumSize;
-    std::string title;
+    Size contentSize{};
+    Size minimumSize{};
+    std::string title{};
     bool centred = true;
     // The platform stores the window's frame under this name and restores it at the next start; a
     // stored frame wins over the centring.
-    std::optional<std::string> frameAutosaveName;
+    std::optional<std::string> frameAutosaveName{};
 };
 
 class WindowDelegate {

@@ -36,6 +36,7 @@ std::unique_ptr<Timer> SimLoop::schedule(Seconds delay, bool repeats, std::funct
     entry->repeats = repeats;
     entry->action = std::move(action);
     entries_.push_back(entry);
+    history_.push_back(entry);
     return std::make_unique<SimTimer>(std::move(entry));
 }
 
@@ -65,6 +66,7 @@ void SimLoop::advance(Seconds by) {
         } else {
             entry->valid = false;
         }
+        ++entry->firings;
         auto action = entry->action;  // the action may drop its own timer
         action();
         runPosted();
@@ -74,6 +76,12 @@ void SimLoop::advance(Seconds by) {
 
 std::size_t SimLoop::liveTimers() const {
     return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->valid; }));
+}
+
+std::vector<SimLoop::Scheduled> SimLoop::scheduled() const {
+    std::vector<Scheduled> all;
+    for (const auto& e : history_) all.push_back(Scheduled{e->interval, e->repeats, e->valid, e->firings});
+    return all;
 }
 
 }  // namespace brindlow::sim

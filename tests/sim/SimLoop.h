@@ -32,6 +32,15 @@ public:
 
     // Timers that are scheduled and not invalidated.
     std::size_t liveTimers() const;
+
+    // Every timer ever scheduled, in scheduling order.
+    struct Scheduled {
+        Seconds interval = 0;
+        bool repeats = false;
+        bool live = false;
+        int firings = 0;
+    };
+    std::vector<Scheduled> scheduled() const;
     std::size_t postedCount() const { return posted_.size(); }
 
 private:
@@ -41,6 +50,7 @@ private:
         Seconds interval = 0;
         bool repeats = false;
         bool valid = true;
+        int firings = 0;
         std::function<void()> action;
     };
     class SimTimer;
@@ -50,6 +60,7 @@ private:
     Instant now_;
     std::uint64_t nextOrder_ = 0;
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> history_;
     std::deque<Once<void()>> posted_;
 };
 

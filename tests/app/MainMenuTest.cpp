@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+
+namespace brindlow {
+namespace {
+
+using Modifier::command;
+using Modifier::control;
+using Modifier::option;
+using Modifier::shift;
+constexpr auto responder = MenuTarget::firstResponder;
+constexpr auto controller = MenuTarget::controller;
+
+struct Row {
+    std::string title;  // empty for a separator
+    std::string key;
+    std::uint32_t modifiers;
+    std::string action;
+    MenuTarget target;
+};
+
+class MainMenuTest : public AppFixture {
+protected:
+    void SetUp() override { launch(); }
+    const MainMenu& menu() const { return *sim.app.menu; }
+};
+
+TEST_F(MainMenuTest, HasFiveSubmenusAndListsWindowsInTheLast) {
+    std::vector<std::string> titles;
+    for (const auto& submenu : menu().submenus) titles.push_back(submenu.title);
+
+    EXPECT_EQ(titles, (std::vector<std::string>{"Brindlow", "File", "Edit", "View", "Window"}));
+    EXPECT_EQ(menu().windowsMenu, 4u);
+}
+
+TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
+    const Row sep{"", "", 0, "", responder};
+    const std::vector<std::vector<Row>> expected = {
+        {
+            {"About Brindlow", "", command, "orderFrontStandardAboutPanel:", responder},
+            {"Update Brindlow…", "", command, "getUpdate", controller},
+            sep,
+            {"Settings…", ",", command, "openSettings", controller},
+            {"Open at Login", "", command, "toggleLogin", controller},
+            sep,
+            {"Hide Brindlow", "h", command, "hide:", responder},
+            {"Hide Others", "h", command | option, "hideOtherApplications:", responder},
+            {"Show All", "", command, "unhideAllApplications:", responder},
+            sep,
+            {"Quit Brindlow", "q", command, "terminate:", responder},
+        },
+        {
+            {"New Email", "n", command, "newEmail", controller},
+            {"Open in Browser", "o", command | shift, "openInBrowser", controller},
+            sep,
+            {"Close Window", "w", command, "performClose:", responder},
+        },
+        {
+            {"Undo", "z", command, "undo:", responder},
+            {"Redo", "z", command | shift, "redo:", responder},
+            sep,
+            {"Cut", "x", command, "cut:", responder},
+            {"Copy", "c", command, "copy:", responder},
+            {"Paste", "v", command, "paste:", responder},
+            {"Paste and Match Style", "v", command | option | shift, "pasteAsPlainText:", responder},
+            {"Select All", "a", command, "selectAll:", responder},
+        },
+        {
+            {"Reload", "r", command, "reload", controller},
+            sep,
+            {"Actual Size", "0", command, "zoomReset", controller},
+            {"Zoom In", "+", command, "zoomIn", controller},
+            {"Zoom Out", "-", command, "zoomOut", controller},
+            sep,
+            {"Enter Full Screen", "f", command | control, "toggleFullScreen:", responder},
+        },
+        {
+            {"Minimize", "m", command, "performMiniaturize:", responder},
+            {"Zoom", "", command, "performZoom:", responder},
+            sep,
+            {"Brindlow", "1", command, "showWindow", controller},
+        },
+    };
+
+    ASSERT_EQ(menu().submenus.size(), expected.size());
+    for (std::size_t s = 0; s < expected.size(); ++s) {
+        const auto& items = menu().submenus[s].items;
+        ASSERT_EQ(items.size(), expected[s].size()) << menu().submenus[s].title;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(menu().submenus[s].title + " item " + std::to_string(i + 1));
+            const auto& row = expected[s][i];
+            EXPECT_EQ(items[i].separator, row.title.empty());
+            if (items[i].separator) continue;
+            EXPECT_EQ(items[i].title, row.title);
+            EXPECT_EQ(items[i].key, row.key);
+            EXPECT_EQ(items[i].modifiers, row.modifiers);
+            EXPECT_EQ(items[i].action, row.action);
+            EXPECT_EQ(items[i].target, row.target);
+            EXPECT_EQ(static_cast<bool>(items[i].run), row.target == controller);
+        }
+    }
+}
+
+TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
+    EXPECT_EQ(app->updateItem.get(), sim.app.item(0, 1));
+    EXPECT_EQ(app->loginItem.get(), sim.app.item(0, 4));
+    ASSERT_TRUE(app->updateItem);
+    EXPECT_TRUE(app->updateItem->hidden());
+    EXPECT_EQ(sim.app.item(0, 1)->title, "Update Brindlow…");
+    EXPECT_EQ(sim.app.item(0, 4)->title, "Open at Login");
+}
+
+TEST_F(MainMenuTest, ShowWindowBringsTheHiddenWindowBack) {
+    mainWindow().userCloses();
+    ASSERT_FALSE(mainWindow().visible);
+
+    EXPECT_TRUE(sim.app.choose("Brindlow"));
+
+    EXPECT_TRUE(mainWindow().visible);
+    EXPECT_TRUE(mainWindow().key);
+    EXPECT_TRUE(sim.app.active);
+}
+
+TEST_F(MainMenuTest, ControllerItemsRunTheirCommands) {
+    sim.app.choose("Zoom In");
+    EXPECT_DOUBLE_EQ(page().zoom, 1.1);
+
+    sim.app.choose("Open in Browser");
+    ASSERT_EQ(sim.opener.opened.size(), 1u);
+
+    const bool before = app->loginItem->checked();
+    sim.app.choose("Open at Login");
+    EXPECT_NE(app->loginItem->checked(), before);
+}
+
+TEST_F(MainMenuTest, ItemsDoNothingOnceTheControllerIsGone) {
+    const auto run = sim.app.find("Open in Browser")->run;
+    app.reset();
+
+    run();
+
+    EXPECT_TRUE(sim.opener.opened.empty());
+}
+
+}  // namespace
+}  // namespace brindlow
