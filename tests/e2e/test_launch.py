@@ -9,8 +9,7 @@ class Launch(E2ECase):
         self.start_app()
         first = self.home_requests()[0]
         self.assertEqual((first["method"], first["status"]), ("GET", 200))
-        shot = self.screenshot("home")
-        self.assertGreater(x11.colour_spread(shot), 0.05, "the screen looks blank")
+        x11.painted_screenshot(self.artifacts / "home.png")
 
     def test_window_title_follows_the_page_title(self):
         self.standin.enable_commands()

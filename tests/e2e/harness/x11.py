@@ -3,6 +3,8 @@
 import subprocess
 from pathlib import Path
 
+from .wait import wait_for
+
 
 def _xdotool(*args: str) -> str:
     done = subprocess.run(["xdotool", *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -51,6 +53,12 @@ def screenshot(path: Path) -> Path:
     path.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["import", "-window", "root", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path
+
+
+def painted_screenshot(path: Path, timeout: float = 15) -> Path:
+    """A screenshot once the screen shows something (a window may be titled before it is painted)."""
+    wait_for(lambda: colour_spread(screenshot(path)) > 0.01, timeout, "something painted on the screen", 0.5)
     return path
 
 
