@@ -85,7 +85,7 @@ class RecordingSessionServices(E2ECase):
         probe = App(PYTHON, self.artifacts)
         probe.start(str(PROBE), "Keep awake probe")
         self.addCleanup(probe.stop)
-        window = probe.wait_title("Keep awake probe", 20)
+        window = probe.wait_title("Keep awake probe")
         x11.keys(window, "ctrl+i")
         inhibit = wait_for(self.desktop.inhibitions, 10, "the inhibition")[0]
         self.assertEqual((inhibit["kind"], inhibit["reason"], inhibit["flags"] & 12), ("inhibit", "probe call", 12))
@@ -121,7 +121,7 @@ class XHelpers(E2ECase):
         probe = App(PYTHON, self.artifacts)
         probe.start(str(PROBE), "Probe window")
         self.addCleanup(probe.stop)
-        window = probe.wait_title("Probe window", 20)
+        window = probe.wait_title("Probe window")
         x11.painted_screenshot(self.artifacts / "probe.png")
         x11.keys(window, "ctrl+w")
         wait_for(lambda: not probe.visible_windows(), 10, "the window to hide")

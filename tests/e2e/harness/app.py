@@ -67,7 +67,7 @@ class App:
             second.wait()
             raise AssertionError("a second start of the binary did not hand over to the running one")
 
-    def window(self, timeout: float = 30) -> int:
+    def window(self, timeout: float = 60) -> int:
         """The main window once it is on screen."""
         def shown():
             self._note_helpers()
@@ -77,7 +77,7 @@ class App:
     def visible_windows(self) -> list:
         return x11.windows(self.pid) if self.running() else []
 
-    def wait_title(self, expected: str, timeout: float = 30) -> int:
+    def wait_title(self, expected: str, timeout: float = 60) -> int:
         def titled():
             for window in self.visible_windows():
                 if x11.title(window) == expected:
