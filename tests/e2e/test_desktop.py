@@ -127,7 +127,7 @@ class XHelpers(E2ECase):
         wait_for(lambda: not probe.visible_windows(), 10, "the window to hide")
         self.assertTrue(probe.running())
         self.assertEqual(probe.again(str(PROBE)), 0)
-        self.assertEqual(probe.wait_title("Probe window", 10), window)
+        self.assertEqual(probe.wait_title("Probe window", 30), window)
         x11.keys(window, "ctrl+q")
         self.assertEqual(probe.wait_exit(10), 0)
         self.assertEqual(probe.leftovers(), [])

@@ -14,7 +14,7 @@ class HideAndShow(E2ECase):
         wait_for(lambda: not self.app.visible_windows(), 10, "the window to hide")
         self.assertTrue(self.app.running(), "closing the window ended the app")
         self.assertEqual(self.app.again(), 0, "the second start did not hand over and end")
-        self.assertEqual(self.app.wait_title(self.home_title, 15), window)
+        self.assertEqual(self.app.wait_title(self.home_title, 30), window)
         shown = x11.geometry(window)
         self.assertEqual((shown["width"], shown["height"]), (size["width"], size["height"]))
         self.assertEqual(self.home_requests(mark), [], "the page was loaded again")

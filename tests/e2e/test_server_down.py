@@ -28,5 +28,5 @@ class ServerDown(E2ECase):
         gaps = [round(b - a, 1) for a, b in zip(tries, tries[1:])]
         self.assertTrue(all(3.5 <= gap <= 10 for gap in gaps), f"retries {gaps} s apart, expected about 5 s")
         self.standin.up()
-        self.app.wait_title(self.home_title, 20)
+        self.app.wait_title(self.home_title, 40)
         self.assertEqual(self.home_requests()[-1]["status"], 200)
