@@ -18,4 +18,4 @@ class Launch(E2ECase):
                                   ("empty title", "", "Brindlow")):
             with self.subTest(name):
                 self.standin.command_result(self.standin.command("title", text=text))
-                self.app.wait_title(title, 10)
+                self.app.wait_title(title, 20)

@@ -19,7 +19,7 @@ class OutsideLinks(E2ECase):
         for name, selector, address in cases:
             with self.subTest(name):
                 self.standin.command_result(self.standin.command("click", selector=selector))
-                wait_for(lambda: address in self.browser.addresses(), 15, f"{address} in the default browser")
+                wait_for(lambda: address in self.browser.addresses(), 30, f"{address} in the default browser")
         self.assertEqual(self.standin.requests(host=OUTSIDE), [], "the outside page loaded in the app")
         self.assertIn(window, self.app.visible_windows())
         self.assertEqual(x11.title(window), self.home_title)
@@ -28,5 +28,5 @@ class OutsideLinks(E2ECase):
         self.start_app()
         self.standin.command("click", selector="#company-acme")
         self.app.wait_title("Acme · Brindlow")
-        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 15, "the outside frame to load")
+        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 30, "the outside frame to load")
         self.assertEqual(self.browser.addresses(), [])

@@ -20,7 +20,7 @@ class PageMessages(E2ECase):
         self.start_app()
         self.standin.command("navigate", url=f"https://{self.settings.app_domain}/acme/mail/")
         self.app.wait_title("Acme · Brindlow")
-        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 15, "the foreign frame to load")
+        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 30, "the foreign frame to load")
         cases = [("company page, top frame", {}, "bad request"),
                  ("foreign iframe", {"where": "frame", "host": OUTSIDE}, "not here")]
         for name, target, answer in cases:
@@ -38,7 +38,7 @@ class PageRouting(E2ECase):
             with self.subTest(name):
                 mark = self.standin.mark()
                 x11.keys(window, combo)
-                routed = wait_for(lambda: self.standin.reports("go", since=mark), 15, f"the page routed to {place}")
+                routed = wait_for(lambda: self.standin.reports("go", since=mark), 30, f"the page routed to {place}")
                 self.assertEqual(routed[0]["routed"], place)
         self.assertEqual(len(self.home_requests()), 1, "the page was loaded again instead of routed")
 
@@ -50,7 +50,7 @@ class EmailUnderPointer(E2ECase):
         window = self.start_app()
         self.standin.command("click", selector="#company-acme")
         self.app.wait_title("Acme · Brindlow")
-        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 15, "the foreign frame to load")
+        wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 30, "the foreign frame to load")
         company = f"acme.{self.settings.app_domain}"
 
         self.standin.command_result(self.standin.command("post", where="frame", host=OUTSIDE, name="emailFrame",

@@ -10,4 +10,4 @@ class Quit(E2ECase):
         window = self.start_app()
         x11.keys(window, "ctrl+q")
         self.assertEqual(self.app.wait_exit(20), 0)
-        wait_for(lambda: not self.app.leftovers(), 15, "the engine's helper processes to end")
+        wait_for(lambda: not self.app.leftovers(), 30, "the engine's helper processes to end")

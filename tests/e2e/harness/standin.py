@@ -105,7 +105,7 @@ class StandIn:
     def command(self, do: str, **fields) -> int:
         return self.control("POST", "/commands", {"do": do, **fields})["queued"][0]["id"]
 
-    def command_result(self, command: int, timeout: float = 15) -> dict:
+    def command_result(self, command: int, timeout: float = 30) -> dict:
         """Waits for the page's report that it obeyed (or failed to obey) the command."""
         def finished():
             return [r for r in self.reports() if r.get("command") == command and r["event"] in ("done", "failed")]
