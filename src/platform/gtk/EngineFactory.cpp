@@ -1,5 +1,6 @@
 #include "platform/gtk/EngineFactory.h"
 
+#include "app/Settings.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/PageMessageContext.h"
 
@@ -16,7 +17,7 @@ std::unique_ptr<WebView> EngineFactory::makeWebView(const WebConfiguration& conf
         names.push_back({registration.name, registration.withReply});
     }
     auto& context = contexts_[set];
-    if (!context) context = makePageMessageContext(names);
+    if (!context) context = makePageMessageContext(names, settings().site.absoluteString(), settings().appDomain);
     return std::make_unique<EngineWebView>(context.get(), network_, downloads_, configuration);
 }
 

@@ -5,13 +5,16 @@
 // loads in place; in the main frame it goes to the browser). So an outside http(s) navigation is let
 // through to its response, where the engine does tell the frame, and the core's action policy is
 // asked there with the true frame; a cancel then stops the load before anything is shown and the
-// main frame stays on its page. Every other navigation is decided when it starts; for those the
-// core's answer does not depend on the frame.
+// main frame stays on its page. The web process extension goes one step further for the main frame:
+// it stops such a request before it leaves and reports it here, where the core's action policy is
+// asked with the main frame as target. Every other navigation is decided when it starts; for those
+// the core's answer does not depend on the frame.
 #include <libsoup/soup.h>
 
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/PageMessageWire.h"
 #include "site/Classification.h"
 
 namespace brindlow::gtk {
@@ -259,6 +262,33 @@ gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri
     if (!me->network_.allowIfVouched(certificate, host)) return FALSE;
     webkit_web_view_load_uri(view, uri);
     return TRUE;
+}
+
+gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+    if (g_strcmp0(webkit_user_message_get_name(message), wire::outsideMainFrameName) != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::outsideMainFrameType))) return TRUE;
+    const char* uri = nullptr;
+    g_variant_get(parameters, "(&s)", &uri);
+    static_cast<EngineWebView*>(self)->decideStoppedOutsideLoad(uri);
+    return TRUE;
+}
+
+void EngineWebView::decideStoppedOutsideLoad(const std::string& uri) {
+    auto delegate = navigationDelegate_.lock();
+    const std::optional<Url> url = Url::parse(uri);
+    if (!delegate || !decidedAtResponse(url)) return;
+    NavigationAction asked;
+    asked.url = url;
+    asked.linkActivated = wasLinkActivated(uri);
+    FrameInfo frame;
+    frame.isMainFrame = true;
+    frame.request = url;
+    frame.securityOrigin = SecurityOrigin{std::string(url->scheme()), url->host().value_or(""), url->port().value_or(0)};
+    asked.targetFrame = frame;
+    // The request is stopped already, so the answer changes nothing here: the core's rules never let
+    // an outside address into the main frame, and its side effects (the browser) are what counts.
+    delegate->decideActionPolicy(*this, asked, [](ActionPolicy) {});
 }
 
 void EngineWebView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {

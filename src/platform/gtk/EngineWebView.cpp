@@ -197,6 +197,7 @@ void EngineWebView::setUp(const WebConfiguration& configuration) {
     connections_.emplace_back(v, "load-failed", G_CALLBACK(onLoadFailed), this);
     connections_.emplace_back(v, "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTlsErrors), this);
     connections_.emplace_back(v, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    connections_.emplace_back(v, "user-message-received", G_CALLBACK(onUserMessage), this);
     connections_.emplace_back(v, "script-dialog", G_CALLBACK(onScriptDialog), this);
     connections_.emplace_back(v, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
     connections_.emplace_back(v, "permission-request", G_CALLBACK(onPermissionRequest), this);

@@ -97,6 +97,8 @@ private:
     static gboolean onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri, GTlsCertificate* certificate,
                                               GTlsCertificateFlags errors, gpointer self);
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+    void decideStoppedOutsideLoad(const std::string& uri);
     static gboolean onLoadTimeout(gpointer self);
 
     // Panels and permissions (EnginePanels.cpp).

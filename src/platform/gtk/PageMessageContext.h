@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/gtk/PageMessageReceiver.h"
@@ -13,6 +14,8 @@ namespace brindlow::gtk {
 // page-message handlers named here.
 // Views of different handler sets need different contexts: the set travels to the web process once,
 // when it starts.
-Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers);
+// `site` and `appDomain` let the extension keep outside addresses out of the main frame.
+Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers, const std::string& site,
+                                             const std::string& appDomain);
 
 }  // namespace brindlow::gtk

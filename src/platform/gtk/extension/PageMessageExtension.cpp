@@ -2,7 +2,8 @@
 // `window.webkit.messageHandlers.<name>.postMessage(body)` and forwards each call to the view,
 // stamped with the engine's own knowledge of the sending frame: whether it is the main frame and
 // its security origin, read in an isolated world the page cannot reach. It also keeps camera and
-// microphone requests to the top frame, the one frame the view can name when the engine asks.
+// microphone requests to the top frame, the one frame the view can name when the engine asks, and
+// stops the main frame's requests for outside addresses before they leave (see onSendRequest).
 #include <webkit/webkit-web-process-extension.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
 #include "platform/gtk/extension/SerialisedOrigin.h"
+#include "site/Classification.h"
 
 namespace brindlow::gtk {
 namespace {
@@ -30,6 +32,10 @@ struct Handler {
 struct ExtensionState {
     WebKitWebProcessExtension* extension = nullptr;  // owns this state
     std::vector<Handler> handlers;
+    std::optional<Url> site;
+    std::string appDomain;
+    SignalConnection pageCreated;
+    std::vector<SignalConnection> requests;
     Ref<WebKitScriptWorld> lookout;  // isolated world for truthful reads
     double lastToken = 0;
     SignalConnection cleared;
@@ -231,15 +237,47 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     jsc_context_set_value(context.get(), "webkit", webkitObject.get());
 }
 
-std::vector<Handler> readHandlers(GVariant* userData) {
-    std::vector<Handler> handlers;
-    if (!userData || !g_variant_is_of_type(userData, G_VARIANT_TYPE(wire::handlersType))) return handlers;
-    GVariantIter iter;
-    g_variant_iter_init(&iter, userData);
+void readUserData(GVariant* userData, ExtensionState& state) {
+    if (!userData || !g_variant_is_of_type(userData, G_VARIANT_TYPE(wire::userDataType))) return;
+    GVariantIter* iter = nullptr;
+    const char* site = nullptr;
+    const char* appDomain = nullptr;
+    g_variant_get(userData, "(a(sb)&s&s)", &iter, &site, &appDomain);
     const char* name = nullptr;
     gboolean withReply = FALSE;
-    while (g_variant_iter_next(&iter, "(&sb)", &name, &withReply)) handlers.push_back({name, withReply != FALSE});
-    return handlers;
+    while (g_variant_iter_next(iter, "(&sb)", &name, &withReply)) state.handlers.push_back({name, withReply != FALSE});
+    g_variant_iter_free(iter);
+    state.site = Url::parse(site);
+    state.appDomain = appDomain;
+}
+
+// The main frame's document request is the one whose address the page has taken as its own: the
+// engine sets the page's address when the main frame starts a load, before the request goes out.
+bool isMainFrameDocument(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected) {
+    const char* pageUri = webkit_web_page_get_uri(page);
+    if (!pageUri) return false;
+    if (g_strcmp0(webkit_uri_request_get_uri(request), pageUri) == 0) return true;
+    return redirected && g_strcmp0(webkit_uri_response_get_uri(redirected), pageUri) == 0;
+}
+
+// An outside http(s) address never reaches the network from the main frame: the view decides
+// where it goes (the browser, in practice) and the page stays where it was. Iframes are not stopped.
+gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
+    const auto& state = *static_cast<ExtensionState*>(data);
+    if (!state.site || !isMainFrameDocument(page, request, redirected)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(request);
+    const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return FALSE;
+    if (SiteDoor::isHome(url, *state.site) || SiteDoor::inApp(url, state.appDomain)) return FALSE;
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(wire::outsideMainFrameName, g_variant_new(wire::outsideMainFrameType, uri)),
+        nullptr, nullptr, nullptr);
+    return TRUE;
+}
+
+void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer data) {
+    auto* state = static_cast<ExtensionState*>(data);
+    state->requests.emplace_back(page, "send-request", G_CALLBACK(onSendRequest), state);
 }
 
 }  // namespace
@@ -250,7 +288,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     using namespace brindlow::gtk;
     auto state = std::make_unique<ExtensionState>();
     state->extension = extension;
-    state->handlers = readHandlers(const_cast<GVariant*>(userData));
+    readUserData(const_cast<GVariant*>(userData), *state);
+    state->pageCreated = SignalConnection(extension, "page-created", G_CALLBACK(onPageCreated), state.get());
     state->lookout = Ref<WebKitScriptWorld>::adopt(webkit_script_world_new_with_name("brindlow-lookout"));
     state->cleared = SignalConnection(webkit_script_world_get_default(), "window-object-cleared",
                                       G_CALLBACK(onWindowObjectCleared), state.get());

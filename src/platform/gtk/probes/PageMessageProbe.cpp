@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     probe.otherPort = listen(other.get());
 
     const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
-    auto context = makePageMessageContext(handlers);
+    // No home address: the probe keeps every address in the view.
+    auto context = makePageMessageContext(handlers, "", "");
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
     auto viewRef = Ref<WebKitWebView>::sink(view);
     GtkWidget* window = gtk_window_new();

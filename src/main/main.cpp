@@ -1,0 +1,28 @@
+// The Linux entry point: settings from the build, the GTK platform, the controller, the main loop.
+#include <glib.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BuildSettings.h"
+#include "app/AppDelegate.h"
+#include "main/StartupSettings.h"
+#include "platform/gtk/GtkPlatform.h"
+
+int main(int argc, char** argv) {
+    using namespace brindlow;
+    const BuildTexts texts{build::site,  build::appDomain,       build::newestMac, build::macDownload,
+                           build::appId, build::keychainService, build::buildNumber};
+    const char* caches = g_get_user_cache_dir();
+    auto settings = startupSettings(texts, caches ? std::optional<std::string>(caches) : std::nullopt);
+    if (auto* reason = std::get_if<std::string>(&settings)) {
+        std::fprintf(stderr, "Brindlow cannot start: %s.\n", reason->c_str());
+        return 1;
+    }
+    installSettings(std::get<Settings>(std::move(settings)));
+
+    gtk::GtkPlatform platform({build::appId, build::keychainService, {build::proxy, build::extraCa}});
+    auto delegate = std::make_shared<AppDelegate>(platform.platform());
+    platform.application().setDelegate(delegate);
+    return platform.application().run(argc, argv);
+}

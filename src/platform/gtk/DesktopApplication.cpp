@@ -1,0 +1,236 @@
+#include "platform/gtk/DesktopApplication.h"
+
+#include <webkit/webkit.h>
+
+#include <algorithm>
+
+#include "platform/gtk/DesktopWindow.h"
+#include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/Owned.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+// Runs an editing command in whatever has the focus of a window: the page's editing commands in a
+// web view, the text actions of GTK's own fields elsewhere.
+void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
+    if (!window) return;
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (!focus) return;
+    if (GtkWidget* web = WEBKIT_IS_WEB_VIEW(focus) ? focus : gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW)) {
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
+        return;
+    }
+    gtk_widget_activate_action(focus, textAction, nullptr);
+}
+
+}  // namespace
+
+DesktopApplication::DesktopApplication(const std::string& appId)
+    : appId_(appId), app_(Ref<GtkApplication>::adopt(gtk_application_new(appId.c_str(), G_APPLICATION_HANDLES_OPEN))) {
+    connections_.emplace_back(app_.get(), "startup", G_CALLBACK(onStartup), this);
+    connections_.emplace_back(app_.get(), "activate", G_CALLBACK(onActivate), this);
+    connections_.emplace_back(app_.get(), "open", G_CALLBACK(onOpen), this);
+    connections_.emplace_back(app_.get(), "shutdown", G_CALLBACK(onShutdown), this);
+    showWindow_ = Ref<GSimpleAction>::adopt(g_simple_action_new("show-window", G_VARIANT_TYPE_UINT64));
+    connections_.emplace_back(showWindow_.get(), "activate", G_CALLBACK(onShowWindow), this);
+    g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(showWindow_.get()));
+}
+
+DesktopApplication::~DesktopApplication() {
+    if (settleActive_ != 0) g_source_remove(settleActive_);
+    menu_.reset();
+    connections_.clear();
+    if (held_) g_application_release(G_APPLICATION(app_.get()));
+}
+
+int DesktopApplication::run(int argc, char** argv) {
+    return g_application_run(G_APPLICATION(app_.get()), argc, argv);
+}
+
+void DesktopApplication::onStartup(GApplication*, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    auto delegate = me->delegate_.lock();
+    if (!delegate) return;
+    delegate->applicationDidFinishLaunching();
+    // Hidden windows keep the application running anyway; the hold makes the answer explicit.
+    if (!delegate->applicationShouldTerminateAfterLastWindowClosed() && !me->held_) {
+        g_application_hold(G_APPLICATION(me->app_.get()));
+        me->held_ = true;
+    }
+}
+
+void DesktopApplication::onActivate(GApplication*, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    auto delegate = me->delegate_.lock();
+    if (!delegate) return;
+    const bool visible = std::any_of(me->windows_.begin(), me->windows_.end(),
+                                     [](DesktopWindow* w) { return w->isVisible(); });
+    delegate->applicationShouldHandleReopen(visible);
+}
+
+void DesktopApplication::onOpen(GApplication*, GFile** files, gint count, const char*, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    std::vector<Url> urls;
+    for (gint i = 0; i < count; ++i) {
+        const std::string uri = takeString(g_file_get_uri(files[i]));
+        if (auto url = Url::parse(uri)) urls.push_back(std::move(*url));
+    }
+    if (urls.empty()) return;
+    if (auto delegate = me->delegate_.lock()) delegate->openUrls(urls);
+}
+
+void DesktopApplication::onShutdown(GApplication*, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    for (DesktopWindow* window : me->windows_) window->saveFrame();
+}
+
+void DesktopApplication::activateIgnoringOtherApps() {
+    if (DesktopWindow* window = activeWindow(); window && window->isVisible()) window->makeKeyAndOrderFront();
+}
+
+bool DesktopApplication::isActive() const {
+    return std::any_of(windows_.begin(), windows_.end(), [](DesktopWindow* w) { return w->isKey(); });
+}
+
+void DesktopApplication::terminate() {
+    g_application_quit(G_APPLICATION(app_.get()));
+}
+
+void DesktopApplication::setBadgeCount(std::int64_t count) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+    if (!bus) return;
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
+    g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
+    const std::string entry = "application://" + appId_ + ".desktop";
+    g_dbus_connection_emit_signal(bus, nullptr, "/com/canonical/unity/launcherentry/brindlow",
+                                  "com.canonical.Unity.LauncherEntry", "Update",
+                                  g_variant_new("(sa{sv})", entry.c_str(), &properties), nullptr);
+}
+
+StandardActions DesktopApplication::standardActions() {
+    auto active = [this] {
+        DesktopWindow* window = activeWindow();
+        return window ? window->get() : nullptr;
+    };
+    StandardActions actions;
+    actions["orderFrontStandardAboutPanel:"] = [this, active] {
+        gtk_show_about_dialog(active(), "program-name", "Brindlow", "logo-icon-name", appId_.c_str(),
+                              "comments", "The desktop app of the Brindlow shared inbox.", nullptr);
+    };
+    actions["terminate:"] = [this] { terminate(); };
+    actions["performClose:"] = [this] {
+        if (DesktopWindow* window = activeWindow()) window->performClose();
+    };
+    actions["performMiniaturize:"] = [active] {
+        if (GtkWindow* window = active()) gtk_window_minimize(window);
+    };
+    actions["performZoom:"] = [active] {
+        GtkWindow* window = active();
+        if (!window) return;
+        if (gtk_window_is_maximized(window))
+            gtk_window_unmaximize(window);
+        else
+            gtk_window_maximize(window);
+    };
+    actions["toggleFullScreen:"] = [active] {
+        GtkWindow* window = active();
+        if (!window) return;
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        const bool full = surface && GDK_IS_TOPLEVEL(surface) &&
+                          (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_FULLSCREEN);
+        if (full)
+            gtk_window_unfullscreen(window);
+        else
+            gtk_window_fullscreen(window);
+    };
+    actions["undo:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_UNDO, "text.undo"); };
+    actions["redo:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_REDO, "text.redo"); };
+    actions["cut:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_CUT, "clipboard.cut"); };
+    actions["copy:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_COPY, "clipboard.copy"); };
+    actions["paste:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_PASTE, "clipboard.paste"); };
+    actions["pasteAsPlainText:"] = [active] {
+        edit(active(), WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT, "clipboard.paste");
+    };
+    actions["selectAll:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_SELECT_ALL, "selection.select-all"); };
+    // Hiding an application, or the others, means nothing on this desktop: those items are left out.
+    return actions;
+}
+
+void DesktopApplication::installMainMenu(const MainMenu& menu) {
+    menu_.reset();
+    menu_ = std::make_unique<MenuBar>(app_.get(), menu, standardActions());
+    refreshWindowList();
+}
+
+std::shared_ptr<MenuItemHandle> DesktopApplication::mainMenuItem(std::size_t submenu, std::size_t item) {
+    return menu_ ? menu_->item(submenu, item) : nullptr;
+}
+
+std::unique_ptr<Window> DesktopApplication::makeWindow(const WindowSpec& spec, WebView& content) {
+    EngineWebView* engine = EngineWebView::of(content);
+    return std::make_unique<DesktopWindow>(*this, spec, engine ? engine->widget() : nullptr);
+}
+
+DesktopWindow* DesktopApplication::activeWindow() const {
+    GtkWindow* active = gtk_application_get_active_window(app_.get());
+    const auto found = std::find_if(windows_.begin(), windows_.end(), [&](DesktopWindow* w) { return w->get() == active; });
+    if (found != windows_.end()) return *found;
+    return windows_.empty() ? nullptr : windows_.front();
+}
+
+void DesktopApplication::windowAdded(DesktopWindow* window) {
+    windows_.push_back(window);
+    refreshWindowList();
+}
+
+void DesktopApplication::windowRemoved(DesktopWindow* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    refreshWindowList();
+}
+
+void DesktopApplication::windowChanged(DesktopWindow*) {
+    refreshWindowList();
+    const bool nowActive = isActive();
+    if (nowActive && !active_) {
+        active_ = true;
+        if (auto delegate = delegate_.lock()) delegate->applicationDidBecomeActive();
+        return;
+    }
+    // Focus moving between two of our windows passes through a moment with neither active: only a
+    // lasting loss of focus makes the application inactive.
+    if (!nowActive && active_ && settleActive_ == 0) settleActive_ = g_timeout_add(250, onSettleActive, this);
+}
+
+gboolean DesktopApplication::onSettleActive(gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    me->settleActive_ = 0;
+    if (!me->isActive()) me->active_ = false;
+    return G_SOURCE_REMOVE;
+}
+
+void DesktopApplication::refreshWindowList() {
+    GMenu* section = menu_ ? menu_->windowsSection() : nullptr;
+    if (!section) return;
+    g_menu_remove_all(section);
+    for (DesktopWindow* window : windows_) {
+        if (!window->isVisible()) continue;
+        const std::string title = window->title();
+        auto item = Ref<GMenuItem>::adopt(g_menu_item_new(title.c_str(), nullptr));
+        g_menu_item_set_action_and_target_value(item.get(), "app.show-window",
+                                                g_variant_new_uint64(reinterpret_cast<std::uintptr_t>(window)));
+        g_menu_append_item(section, item.get());
+    }
+}
+
+void DesktopApplication::onShowWindow(GSimpleAction*, GVariant* parameter, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    const auto wanted = static_cast<std::uintptr_t>(g_variant_get_uint64(parameter));
+    for (DesktopWindow* window : me->windows_)
+        if (reinterpret_cast<std::uintptr_t>(window) == wanted) window->makeKeyAndOrderFront();
+}
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/gtk/MenuBar.h"
+#include "platform/gtk/Ref.h"
+#include "platform/gtk/SignalConnection.h"
+
+namespace brindlow::gtk {
+
+class DesktopWindow;
+
+// The GtkApplication behind the core's Application contract: one instance per user (a second start
+// hands its addresses to the first), a menu bar, the launcher badge and the window list.
+class DesktopApplication final : public Application {
+public:
+    explicit DesktopApplication(const std::string& appId);
+    DesktopApplication(const DesktopApplication&) = delete;
+    DesktopApplication& operator=(const DesktopApplication&) = delete;
+    ~DesktopApplication() override;
+
+    GtkApplication* get() const { return app_.get(); }
+    // Runs the main loop until the application quits; answers the process exit status.
+    int run(int argc, char** argv);
+
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = std::move(delegate); }
+    void activateIgnoringOtherApps() override;
+    bool isActive() const override;
+    void terminate() override;
+    void setBadgeCount(std::int64_t count) override;
+    void installMainMenu(const MainMenu& menu) override;
+    std::shared_ptr<MenuItemHandle> mainMenuItem(std::size_t submenu, std::size_t item) override;
+    std::unique_ptr<Window> makeWindow(const WindowSpec& spec, WebView& content) override;
+
+    // Kept up to date by the windows themselves.
+    void windowAdded(DesktopWindow* window);
+    void windowRemoved(DesktopWindow* window);
+    void windowChanged(DesktopWindow* window);
+
+private:
+    static void onStartup(GApplication* app, gpointer self);
+    static void onActivate(GApplication* app, gpointer self);
+    static void onOpen(GApplication* app, GFile** files, gint count, const char* hint, gpointer self);
+    static void onShutdown(GApplication* app, gpointer self);
+    static void onShowWindow(GSimpleAction* action, GVariant* parameter, gpointer self);
+    static gboolean onSettleActive(gpointer self);
+
+    StandardActions standardActions();
+    DesktopWindow* activeWindow() const;
+    void refreshWindowList();
+
+    std::string appId_;
+    Ref<GtkApplication> app_;
+    std::weak_ptr<ApplicationDelegate> delegate_;
+    std::unique_ptr<MenuBar> menu_;
+    Ref<GSimpleAction> showWindow_;
+    std::vector<DesktopWindow*> windows_;
+    bool active_ = false;
+    bool held_ = false;
+    guint settleActive_ = 0;
+    std::vector<SignalConnection> connections_;
+};
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,170 @@
+#include "platform/gtk/DesktopNotifications.h"
+
+#include <cstring>
+
+#include "platform/gtk/NotifyCall.h"
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/Ref.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+constexpr const char* serverName = "org.freedesktop.Notifications";
+constexpr const char* serverPath = "/org/freedesktop/Notifications";
+
+GVariant* notifyArguments(const NotifyCall& call) {
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    for (const std::string& action : call.actions) g_variant_builder_add(&actions, "s", action.c_str());
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    for (const auto& [name, value] : call.hints) {
+        GVariant* v = std::holds_alternative<bool>(value) ? g_variant_new_boolean(std::get<bool>(value))
+                                                         : g_variant_new_string(std::get<std::string>(value).c_str());
+        g_variant_builder_add(&hints, "{sv}", name.c_str(), v);
+    }
+    return g_variant_new("(susssasa{sv}i)", call.appName.c_str(), call.replacesId, call.appIcon.c_str(),
+                         call.summary.c_str(), call.body.c_str(), &actions, &hints, call.expireTimeout);
+}
+
+template <typename Done>
+struct Pending {
+    Done done;
+};
+
+}  // namespace
+
+struct DesktopNotifications::State {
+    DesktopNotifications* owner = nullptr;
+    Ref<GDBusConnection> bus;
+    guint subscription = 0;
+    std::map<std::string, std::uint32_t> serverIds;  // our identifier → the server's id
+    std::map<std::uint32_t, Shown> shown;
+};
+
+DesktopNotifications::DesktopNotifications(MainQueue& mainQueue, const Application& app, std::string appId)
+    : mainQueue_(mainQueue), app_(app), appId_(std::move(appId)), state_(std::make_shared<State>()) {
+    state_->owner = this;
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    if (state_->subscription != 0) g_dbus_connection_signal_unsubscribe(state_->bus.get(), state_->subscription);
+    state_->owner = nullptr;
+}
+
+GDBusConnection* DesktopNotifications::bus() const {
+    GApplication* app = g_application_get_default();
+    return app ? g_application_get_dbus_connection(app) : nullptr;
+}
+
+void DesktopNotifications::subscribe() {
+    if (state_->subscription != 0) return;
+    GDBusConnection* connection = bus();
+    if (!connection) return;
+    state_->bus = Ref<GDBusConnection>::retain(connection);
+    // The well-known name as sender: GDBus accepts the signal only from that name's current owner.
+    state_->subscription = g_dbus_connection_signal_subscribe(connection, serverName, serverName, nullptr, serverPath,
+                                                              nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal,
+                                                              state_.get(), nullptr);
+}
+
+void DesktopNotifications::requestAuthorization(std::uint32_t, Once<void(bool granted)> done) {
+    getSettings([done = std::move(done)](NotificationSettings settings) mutable {
+        done(settings.authorizationStatus == AuthorizationStatus::authorized);
+    });
+}
+
+void DesktopNotifications::getSettings(Once<void(NotificationSettings)> done) {
+    subscribe();
+    GDBusConnection* connection = bus();
+    if (!connection) {
+        mainQueue_.post([done = std::move(done)]() mutable { done(NotificationSettings{AuthorizationStatus::denied, AlertStyle::none}); });
+        return;
+    }
+    using Call = Pending<Once<void(NotificationSettings)>>;
+    g_dbus_connection_call(
+        connection, serverName, serverPath, serverName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+            call->done(reply ? NotificationSettings{AuthorizationStatus::authorized, AlertStyle::banner}
+                             : NotificationSettings{AuthorizationStatus::denied, AlertStyle::none});
+        },
+        std::make_unique<Call>(Call{std::move(done)}).release());
+}
+
+void DesktopNotifications::add(const NotificationRequest& request, Once<void(bool added)> done) {
+    subscribe();
+    std::uint32_t presentation = Presentation::banner | Presentation::list | Presentation::sound;
+    if (app_.isActive()) {
+        auto delegate = delegate_.lock();
+        presentation = delegate ? delegate->willPresent(request) : 0;
+    }
+    GDBusConnection* connection = bus();
+    if (!connection || (presentation & (Presentation::banner | Presentation::list)) == 0) {
+        // Suppressed while the application is in front: the request is taken, just not shown.
+        const bool taken = connection != nullptr;
+        mainQueue_.post([done = std::move(done), taken]() mutable { done(taken); });
+        return;
+    }
+    const auto known = state_->serverIds.find(request.identifier);
+    const std::uint32_t replaces = known == state_->serverIds.end() ? 0 : known->second;
+
+    struct Call {
+        std::weak_ptr<State> state;
+        Shown shown;
+        Once<void(bool)> done;
+    };
+    auto call = std::make_unique<Call>(Call{state_, Shown{request.identifier, request.userInfo}, std::move(done)});
+    g_dbus_connection_call(
+        connection, serverName, serverPath, serverName, "Notify",
+        notifyArguments(notifyCall(request, appId_, replaces, presentation)), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> c(static_cast<Call*>(data));
+            auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+            auto state = c->state.lock();
+            if (!reply || !state) {
+                c->done(false);
+                return;
+            }
+            std::uint32_t id = 0;
+            g_variant_get(reply.get(), "(u)", &id);
+            const auto previous = state->serverIds.find(c->shown.identifier);
+            if (previous != state->serverIds.end() && previous->second != id) state->shown.erase(previous->second);
+            state->serverIds[c->shown.identifier] = id;
+            state->shown[id] = std::move(c->shown);
+            c->done(true);
+        },
+        call.release());
+}
+
+void DesktopNotifications::onSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+                                    GVariant* parameters, gpointer data) {
+    auto* state = static_cast<State*>(data);
+    if (std::strcmp(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        std::uint32_t id = 0;
+        const char* action = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &action);
+        const auto shown = state->shown.find(id);
+        if (shown == state->shown.end() || !state->owner) return;
+        if (std::strcmp(action, "default") != 0 && std::strcmp(action, "Open") != 0) return;
+        const UserInfo userInfo = shown->second.userInfo;
+        if (auto delegate = state->owner->delegate_.lock()) delegate->didReceive(userInfo, [] {});
+        return;
+    }
+    if (std::strcmp(signal, "NotificationClosed") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+        std::uint32_t id = 0;
+        std::uint32_t reason = 0;
+        g_variant_get(parameters, "(uu)", &id, &reason);
+        const auto shown = state->shown.find(id);
+        if (shown == state->shown.end()) return;
+        const auto mapped = state->serverIds.find(shown->second.identifier);
+        if (mapped != state->serverIds.end() && mapped->second == id) state->serverIds.erase(mapped);
+        state->shown.erase(shown);
+    }
+}
+
+}  // namespace brindlow::gtk

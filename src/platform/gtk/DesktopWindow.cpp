@@ -1,0 +1,252 @@
+#include "platform/gtk/DesktopWindow.h"
+
+#include <algorithm>
+
+#include "platform/gtk/DesktopApplication.h"
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/WindowFrames.h"
+
+namespace brindlow::gtk {
+
+namespace {
+
+// The GTK dialog of one sheet with the completion it owes; the completion goes unanswered (and the
+// caller's default applies) if the dialog is destroyed with its window.
+template <typename Done>
+struct SheetCall {
+    Done done;
+    std::function<void(SheetCall&, int response, GtkWidget* dialog)> finish;
+};
+
+template <typename Call>
+void connectResponse(GtkWidget* dialog, std::unique_ptr<Call> call) {
+    g_signal_connect_data(
+        dialog, "response",
+        G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+            auto& c = *static_cast<Call*>(data);
+            c.finish(c, response, GTK_WIDGET(d));
+        }),
+        call.release(), [](gpointer data, GClosure*) { std::unique_ptr<Call> owned(static_cast<Call*>(data)); },
+        GConnectFlags{});
+}
+
+std::optional<std::size_t> buttonOf(int response) {
+    if (response < 0) return std::nullopt;
+    return static_cast<std::size_t>(response);
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(DesktopApplication& app, const WindowSpec& spec, GtkWidget* content)
+    : app_(app),
+      window_(Ref<GtkWindow>::retain(GTK_WINDOW(gtk_application_window_new(app.get())))),
+      lifeline_(std::make_shared<Lifeline>(Lifeline{this})),
+      autosaveName_(spec.frameAutosaveName) {
+    GtkWindow* w = window_.get();
+    gtk_window_set_title(w, spec.title.c_str());
+    gtk_window_set_default_size(w, static_cast<int>(spec.contentSize.width), static_cast<int>(spec.contentSize.height));
+    gtk_widget_set_size_request(GTK_WIDGET(w), static_cast<int>(spec.minimumSize.width),
+                                static_cast<int>(spec.minimumSize.height));
+    gtk_window_set_hide_on_close(w, FALSE);
+    if (autosaveName_) {
+        if (const auto frame = WindowFrames::standard().load(*autosaveName_)) {
+            gtk_window_set_default_size(w, std::max(frame->width, static_cast<int>(spec.minimumSize.width)),
+                                        std::max(frame->height, static_cast<int>(spec.minimumSize.height)));
+            if (frame->maximized) gtk_window_maximize(w);
+        }
+    }
+    if (content) {
+        if (GtkWidget* parent = gtk_widget_get_parent(content); parent && GTK_IS_WINDOW(parent))
+            gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+        gtk_window_set_child(w, content);
+    }
+    connections_.emplace_back(w, "close-request", G_CALLBACK(onCloseRequest), this);
+    connections_.emplace_back(w, "notify::title", G_CALLBACK(onChanged), this);
+    connections_.emplace_back(w, "notify::visible", G_CALLBACK(onChanged), this);
+    connections_.emplace_back(w, "notify::is-active", G_CALLBACK(onChanged), this);
+    app_.windowAdded(this);
+}
+
+DesktopWindow::~DesktopWindow() {
+    lifeline_->window = nullptr;
+    app_.windowRemoved(this);
+    connections_.clear();
+    saveFrame();
+    gtk_window_destroy(window_.get());
+}
+
+void DesktopWindow::saveFrame() const {
+    if (!autosaveName_) return;
+    WindowFrame frame;
+    frame.maximized = gtk_window_is_maximized(window_.get());
+    gtk_window_get_default_size(window_.get(), &frame.width, &frame.height);
+    if (frame.width > 0 && frame.height > 0) WindowFrames::standard().save(*autosaveName_, frame);
+}
+
+void DesktopWindow::makeKeyAndOrderFront() {
+    gtk_window_present(window_.get());
+}
+
+void DesktopWindow::orderOut() {
+    saveFrame();
+    gtk_widget_set_visible(GTK_WIDGET(window_.get()), FALSE);
+}
+
+bool DesktopWindow::isVisible() const {
+    return gtk_widget_get_visible(GTK_WIDGET(window_.get()));
+}
+
+bool DesktopWindow::isKey() const {
+    return gtk_window_is_active(window_.get());
+}
+
+void DesktopWindow::setTitle(const std::string& title) {
+    gtk_window_set_title(window_.get(), title.c_str());
+}
+
+std::string DesktopWindow::title() const {
+    const char* text = gtk_window_get_title(window_.get());
+    return text ? text : "";
+}
+
+void DesktopWindow::performClose() {
+    gtk_window_close(window_.get());
+}
+
+void DesktopWindow::close() {
+    willClose();
+}
+
+gboolean DesktopWindow::onCloseRequest(GtkWindow*, gpointer self) {
+    auto* me = static_cast<DesktopWindow*>(self);
+    std::weak_ptr<Lifeline> life = me->lifeline_;
+    auto delegate = me->delegate_.lock();
+    if (delegate && !delegate->windowShouldClose(*me)) return TRUE;
+    if (auto alive = life.lock(); alive && alive->window) alive->window->willClose();
+    // Never destroyed by GTK: the window lives as long as its owner.
+    return TRUE;
+}
+
+void DesktopWindow::willClose() {
+    saveFrame();
+    gtk_widget_set_visible(GTK_WIDGET(window_.get()), FALSE);
+    if (auto delegate = delegate_.lock()) delegate->windowWillClose(*this);
+}
+
+void DesktopWindow::onChanged(GObject*, GParamSpec*, gpointer self) {
+    auto* me = static_cast<DesktopWindow*>(self);
+    me->app_.windowChanged(me);
+}
+
+void DesktopWindow::queueSheet(std::function<void()> show) {
+    waitingSheets_.push_back(std::move(show));
+    if (sheetUp_) return;
+    sheetEnded();
+}
+
+void DesktopWindow::sheetEnded() {
+    sheetUp_ = false;
+    if (waitingSheets_.empty()) return;
+    auto show = std::move(waitingSheets_.front());
+    waitingSheets_.pop_front();
+    sheetUp_ = true;
+    show();
+}
+
+GtkWidget* DesktopWindow::messageDialog(const std::string& message, const std::string& informative,
+                                        const std::vector<std::string>& buttons) {
+    GtkWidget* dialog = gtk_message_dialog_new(window_.get(),
+                                               static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message.c_str());
+    if (!informative.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
+    const std::vector<std::string> labels = buttons.empty() ? std::vector<std::string>{"OK"} : buttons;
+    // The first button is the default; on this desktop it sits rightmost, so buttons go in from the last.
+    for (std::size_t i = labels.size(); i-- > 0;)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), static_cast<int>(i));
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    return dialog;
+}
+
+void DesktopWindow::showAlert(const AlertSheet& alert, Once<void(std::optional<std::size_t> button)> done) {
+    using Call = SheetCall<Once<void(std::optional<std::size_t>)>>;
+    auto call = std::make_shared<Call>();
+    call->done = std::move(done);
+    queueSheet([this, alert, call]() mutable {
+        GtkWidget* dialog = messageDialog(alert.message, alert.informative, alert.buttons);
+        auto owned = std::make_unique<Call>(std::move(*call));
+        std::weak_ptr<Lifeline> life = lifeline_;
+        owned->finish = [life](Call& c, int response, GtkWidget* d) {
+            gtk_window_destroy(GTK_WINDOW(d));
+            c.done(buttonOf(response));
+            if (auto alive = life.lock(); alive && alive->window) alive->window->sheetEnded();
+        };
+        connectResponse(dialog, std::move(owned));
+        gtk_window_present(GTK_WINDOW(dialog));
+    });
+}
+
+void DesktopWindow::showTextPrompt(const TextPromptSheet& prompt,
+                                   Once<void(std::optional<std::size_t> button, std::string text)> done) {
+    using Call = SheetCall<Once<void(std::optional<std::size_t>, std::string)>>;
+    auto call = std::make_shared<Call>();
+    call->done = std::move(done);
+    queueSheet([this, prompt, call]() mutable {
+        GtkWidget* dialog = messageDialog(prompt.message, "", prompt.buttons);
+        GtkWidget* entry = gtk_entry_new();
+        gtk_editable_set_text(GTK_EDITABLE(entry), prompt.text.c_str());
+        gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+        gtk_widget_set_size_request(entry, static_cast<int>(prompt.fieldWidth), -1);
+        gtk_box_append(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry);
+        auto owned = std::make_unique<Call>(std::move(*call));
+        std::weak_ptr<Lifeline> life = lifeline_;
+        owned->finish = [life, entry](Call& c, int response, GtkWidget* d) {
+            std::string text = gtk_editable_get_text(GTK_EDITABLE(entry));
+            gtk_window_destroy(GTK_WINDOW(d));
+            c.done(buttonOf(response), std::move(text));
+            if (auto alive = life.lock(); alive && alive->window) alive->window->sheetEnded();
+        };
+        connectResponse(dialog, std::move(owned));
+        gtk_window_set_focus(GTK_WINDOW(dialog), entry);
+        gtk_window_present(GTK_WINDOW(dialog));
+    });
+}
+
+void DesktopWindow::showOpenPanel(const OpenPanel& panel, Once<void(std::optional<std::vector<std::string>>)> done) {
+    using Call = SheetCall<Once<void(std::optional<std::vector<std::string>>)>>;
+    auto call = std::make_shared<Call>();
+    call->done = std::move(done);
+    queueSheet([this, panel, call]() mutable {
+        const bool folders = panel.canChooseDirectories && !panel.canChooseFiles;
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(
+            nullptr, window_.get(), folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+            "Cancel", GTK_RESPONSE_CANCEL, "Open", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), panel.allowsMultipleSelection);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        auto owned = std::make_unique<Call>(std::move(*call));
+        std::weak_ptr<Lifeline> life = lifeline_;
+        owned->finish = [life](Call& c, int response, GtkWidget* d) {
+            std::optional<std::vector<std::string>> paths;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                paths.emplace();
+                auto files = Ref<GListModel>::adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(d)));
+                const guint count = files ? g_list_model_get_n_items(files.get()) : 0;
+                for (guint i = 0; i < count; ++i) {
+                    auto file = Ref<GFile>::adopt(G_FILE(g_list_model_get_item(files.get(), i)));
+                    std::string path = takeString(g_file_get_path(file.get()));
+                    if (!path.empty()) paths->push_back(std::move(path));
+                }
+                if (paths->empty()) paths.reset();
+            }
+            gtk_window_destroy(GTK_WINDOW(d));
+            c.done(std::move(paths));
+            if (auto alive = life.lock(); alive && alive->window) alive->window->sheetEnded();
+        };
+        connectResponse(dialog, std::move(owned));
+        gtk_window_present(GTK_WINDOW(dialog));
+    });
+}
+
+}  // namespace brindlow::gtk

@@ -1,0 +1,22 @@
+#include "platform/gtk/GtkPlatform.h"
+
+#include "platform/gtk/ExecutablePath.h"
+
+namespace brindlow::gtk {
+
+GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
+    : app_(settings.appId),
+      network_(settings.appId, settings.network),
+      engine_(network_),
+      cookies_(network_.get()),
+      http_(loop_, network_),
+      notifications_(loop_, app_, settings.appId),
+      defaults_(KeyFileDefaults::standardPath()),
+      process_(gtk::executablePath()),
+      loginItem_(AutostartLoginItem::standardPath(settings.appId), gtk::executablePath()),
+      keepAwake_(app_.get()),
+      keystore_(settings.keychainService),
+      platform_{loop_,      loop_,  loop_,      app_,      engine_,     cookies_, http_,   notifications_, defaults_,
+                opener_,    pasteboard_, files_, process_, loginItem_, keepAwake_, random_, crypto_,        keystore_} {}
+
+}  // namespace brindlow::gtk

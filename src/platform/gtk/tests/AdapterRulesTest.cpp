@@ -1,0 +1,158 @@
+#include <gio/gdesktopappinfo.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/StartupSettings.h"
+#include "platform/gtk/AutostartLoginItem.h"
+#include "platform/gtk/EngineDownload.h"
+#include "platform/gtk/LocalFiles.h"
+#include "platform/gtk/MenuBar.h"
+#include "platform/gtk/NotifyCall.h"
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/extension/SerialisedOrigin.h"
+
+namespace brindlow::gtk {
+namespace {
+
+TEST(SerialisedOrigin, SplitsWhatTheEngineWritesAndRefusesTheRest) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<OriginParts> parts;
+    };
+    const std::vector<Case> cases{
+        {"https without port", "https://acme.example.net", OriginParts{"https", "acme.example.net", 0}},
+        {"http with port", "http://127.0.0.1:8080", OriginParts{"http", "127.0.0.1", 8080}},
+        {"IPv6 literal with port", "http://[::1]:8080", OriginParts{"http", "[::1]", 8080}},
+        {"IPv6 literal alone", "https://[::1]", OriginParts{"https", "[::1]", 0}},
+        {"file origin", "file://", OriginParts{"file", "", 0}},
+        {"opaque origin", "null", std::nullopt},
+        {"empty port", "https://acme.example.net:", std::nullopt},
+        {"port zero", "https://acme.example.net:0", std::nullopt},
+        {"port too large", "https://acme.example.net:65536", std::nullopt},
+        {"port with sign", "https://acme.example.net:+80", std::nullopt},
+        {"path after host", "https://acme.example.net/", std::nullopt},
+        {"user information", "https://me@acme.example.net", std::nullopt},
+        {"no scheme", "://acme.example.net", std::nullopt},
+        {"scheme with space", "ht tp://acme.example.net", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitOrigin(c.text), c.parts) << c.name;
+}
+
+TEST(MenuAccelerators, CommandIsPrimaryAndOddKeysGetTheirNames) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::uint32_t modifiers;
+        std::vector<std::string> accelerators;
+    };
+    const std::vector<Case> cases{
+        {"letter", "r", Modifier::command, {"<Primary>r"}},
+        {"shifted letter", "o", Modifier::command | Modifier::shift, {"<Primary><Shift>o"}},
+        {"three modifiers", "v", Modifier::command | Modifier::option | Modifier::shift, {"<Primary><Shift><Alt>v"}},
+        {"comma", ",", Modifier::command, {"<Primary>comma"}},
+        {"plus also on the equals key and keypad", "+", Modifier::command,
+         {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
+        {"minus also on the keypad", "-", Modifier::command, {"<Primary>minus", "<Primary>KP_Subtract"}},
+        {"no key", "", Modifier::command, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acceleratorsFor(c.key, c.modifiers), c.accelerators) << c.name;
+}
+
+TEST(AutostartEntry, ExecNamesTheExecutableExactlyWhateverItsCharacters) {
+    const std::string executable = "/opt/my apps/\"quoted\" $HOME `x` back\\slash/brindlow";
+    const std::string text = autostartEntry(executable);
+    auto file = Ref<GKeyFile>::adopt(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_data(file.get(), text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr));
+    const std::string exec = takeString(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
+    // The desktop-entry quoting rules are the shell's double-quote rules for these characters.
+    int argc = 0;
+    char** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(exec.c_str(), &argc, &argv, nullptr));
+    GStrvPtr owned(argv);
+    ASSERT_EQ(argc, 1);
+    EXPECT_EQ(std::string(argv[0]), executable);
+}
+
+TEST(AutostartEntry, PercentSignsAreNotFieldCodes) {
+    EXPECT_EQ(execArgument("/opt/100%/brindlow"), "\"/opt/100%%/brindlow\"");
+}
+
+TEST(DownloadFileName, OnlyABareNameReachesTheCore) {
+    struct Case {
+        const char* name;
+        const char* suggested;
+        std::string bare;
+    };
+    const std::vector<Case> cases{
+        {"plain", "report.pdf", "report.pdf"},
+        {"with folders", "../../etc/passwd", "passwd"},
+        {"trailing slash", "folder/", "folder"},
+        {"dot dot", "..", "download"},
+        {"nothing", nullptr, "download"},
+        {"empty", "", "download"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bareFileName(c.suggested), c.bare) << c.name;
+}
+
+TEST(QuarantineText, RoundTripsEveryField) {
+    Quarantine quarantine{Quarantine::Type::emailAttachment, "Brindlow", "com.example.Brindlow", Instant{1700000000.5},
+                          "https://acme.example.net/part/1"};
+    EXPECT_EQ(quarantineFromText(quarantineText(quarantine), quarantine.origin), quarantine);
+    EXPECT_EQ(quarantineFromText("not json", std::nullopt), std::nullopt);
+}
+
+TEST(NotifyArguments, SubtitleLeadsTheBodyAndSoundFollowsThePresentation) {
+    NotificationRequest request;
+    request.identifier = "mail-1";
+    request.title = "New mail";
+    request.subtitle = "Acme";
+    request.body = "Hello";
+    request.sound = true;
+    const std::uint32_t all = Presentation::banner | Presentation::list | Presentation::sound;
+
+    const NotifyCall call = notifyCall(request, "com.example.Brindlow", 7, all);
+    EXPECT_EQ(call.appName, "Brindlow");
+    EXPECT_EQ(call.replacesId, 7u);
+    EXPECT_EQ(call.summary, "New mail");
+    EXPECT_EQ(call.body, "Acme\nHello");
+    EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open"}));
+    EXPECT_EQ(std::get<std::string>(call.hints.at("desktop-entry")), "com.example.Brindlow");
+    EXPECT_EQ(std::get<std::string>(call.hints.at("sound-name")), "message-new-instant");
+    EXPECT_EQ(call.hints.count("suppress-sound"), 0u);
+
+    const NotifyCall quiet = notifyCall(request, "com.example.Brindlow", 0, Presentation::banner);
+    EXPECT_TRUE(std::get<bool>(quiet.hints.at("suppress-sound")));
+    EXPECT_EQ(quiet.hints.count("sound-name"), 0u);
+
+    request.subtitle.clear();
+    EXPECT_EQ(notifyCall(request, "id.x", 0, all).body, "Hello");
+    request.subtitle = "Acme";
+    request.body.clear();
+    EXPECT_EQ(notifyCall(request, "id.x", 0, all).body, "Acme");
+}
+
+TEST(StartupSettings, AddressesThatDoNotParseOrNoCachesStopTheStart) {
+    const BuildTexts good{"https://app.example.com/", "example.net", "https://www.example.org/download/mac.json",
+                          "https://www.example.org/download/Brindlow.dmg", "com.example.Brindlow",
+                          "com.example.Brindlow.identity", ""};
+    const auto settings = startupSettings(good, std::string("/home/u/.cache"));
+    ASSERT_TRUE(std::holds_alternative<Settings>(settings));
+    EXPECT_EQ(std::get<Settings>(settings).attachments, "/home/u/.cache/Brindlow/Attachments");
+    EXPECT_EQ(std::get<Settings>(settings).checkEvery, 5.0);
+
+    BuildTexts badSite = good;
+    badSite.site = "app example";
+    EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(badSite, std::string("/c"))));
+    BuildTexts badManifest = good;
+    badManifest.newestMac = "";
+    EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(badManifest, std::string("/c"))));
+    EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(good, std::nullopt)));
+    EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(good, std::string("relative"))));
+}
+
+}  // namespace
+}  // namespace brindlow::gtk

@@ -1,0 +1,113 @@
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gtk/AutostartLoginItem.h"
+#include "platform/gtk/KeyFileDefaults.h"
+#include "platform/gtk/LocalFiles.h"
+#include "platform/gtk/Owned.h"
+#include "platform/gtk/WindowFrames.h"
+
+namespace brindlow::gtk {
+namespace {
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder() : path_(takeString(g_dir_make_tmp("brindlow-gtk-XXXXXX", nullptr))) {}
+    ~TempFolder() { LocalFiles().removeTree(path_); }
+    std::string file(const char* name) const { return takeString(g_build_filename(path_.c_str(), name, nullptr)); }
+
+private:
+    std::string path_;
+};
+
+TEST(KeyFileDefaults, ValuesKeepTheirTypeAndSurviveARestart) {
+    TempFolder folder;
+    const std::string path = folder.file("config/brindlow/defaults.ini");
+    {
+        KeyFileDefaults defaults(path);
+        defaults.setBoolean("loginAsked", true);
+        defaults.setNumber("swapWait", 15.5);
+        defaults.setString("ownerKey", "line one\nline two = [x]");
+    }
+    KeyFileDefaults again(path);
+    EXPECT_EQ(again.boolean("loginAsked"), true);
+    EXPECT_EQ(again.number("swapWait"), 15.5);
+    EXPECT_EQ(again.string("ownerKey"), "line one\nline two = [x]");
+    EXPECT_EQ(again.string("loginAsked"), std::nullopt);
+    EXPECT_EQ(again.boolean("swapWait"), std::nullopt);
+    EXPECT_EQ(again.number("updateToldFor"), std::nullopt);
+
+    again.setString("swapWait", "now a text");
+    EXPECT_EQ(again.number("swapWait"), std::nullopt);
+    EXPECT_EQ(KeyFileDefaults(path).string("swapWait"), "now a text");
+}
+
+TEST(WindowFrames, SizeAndMaximizedComeBackByName) {
+    TempFolder folder;
+    WindowFrames frames(folder.file("state/windows.ini"));
+    EXPECT_EQ(frames.load("Brindlow"), std::nullopt);
+    frames.save("Brindlow", WindowFrame{1000, 700, true});
+    frames.save("Other", WindowFrame{500, 400, false});
+    EXPECT_EQ(frames.load("Brindlow"), (WindowFrame{1000, 700, true}));
+    EXPECT_EQ(frames.load("Other"), (WindowFrame{500, 400, false}));
+    frames.save("Broken", WindowFrame{0, 700, false});
+    EXPECT_EQ(frames.load("Broken"), std::nullopt);
+}
+
+TEST(AutostartLoginItem, RegisteringTwiceAndUnregisteringTwiceAreHarmless) {
+    TempFolder folder;
+    AutostartLoginItem item(folder.file("autostart/com.example.Brindlow.desktop"), "/usr/bin/brindlow");
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(item.registerApp());
+    EXPECT_TRUE(item.registerApp());
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    EXPECT_TRUE(item.unregisterApp());
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(item.unregisterApp());
+}
+
+TEST(AutostartLoginItem, AnEntryMarkedHiddenCountsAsOff) {
+    TempFolder folder;
+    const std::string path = folder.file("entry.desktop");
+    const std::string text = "[Desktop Entry]\nType=Application\nName=Brindlow\nExec=brindlow\nHidden=true\n";
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr));
+    EXPECT_EQ(AutostartLoginItem(path, "/usr/bin/brindlow").status(), LoginItemStatus::notRegistered);
+}
+
+TEST(LocalFiles, RemoveTreeTakesFoldersButNotWhatLinksPointTo) {
+    TempFolder folder;
+    LocalFiles files;
+    const std::string outside = folder.file("outside");
+    ASSERT_TRUE(files.createDirectories(outside));
+    ASSERT_TRUE(g_file_set_contents(folder.file("outside/keep.txt").c_str(), "keep", -1, nullptr));
+    const std::string tree = folder.file("tree/a/b");
+    ASSERT_TRUE(files.createDirectories(tree));
+    ASSERT_TRUE(g_file_set_contents(folder.file("tree/a/b/file.txt").c_str(), "x", -1, nullptr));
+    ASSERT_EQ(symlink(outside.c_str(), folder.file("tree/link").c_str()), 0);
+
+    EXPECT_TRUE(files.removeTree(folder.file("tree")));
+    EXPECT_FALSE(files.exists(folder.file("tree")));
+    EXPECT_TRUE(files.exists(folder.file("outside/keep.txt")));
+    EXPECT_FALSE(files.removeTree(folder.file("tree")));
+    EXPECT_FALSE(files.removeTree("relative/path"));
+}
+
+TEST(LocalFiles, QuarantineIsReadBackOrFailsCleanly) {
+    TempFolder folder;
+    LocalFiles files;
+    const std::string path = folder.file("file.pdf");
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), "%PDF", -1, nullptr));
+    const Quarantine quarantine{Quarantine::Type::webDownload, "Brindlow", "com.example.Brindlow", Instant{1.0},
+                                "https://acme.example.net/file.pdf"};
+    // Some file systems have no user attributes: then it is a failure, not a crash.
+    if (!files.setQuarantine(path, quarantine)) GTEST_SKIP() << "no extended attributes here";
+    EXPECT_EQ(files.quarantine(path), quarantine);
+    EXPECT_FALSE(files.setQuarantine(folder.file("missing"), quarantine));
+    EXPECT_EQ(files.quarantine(folder.file("missing")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brindlow::gtk
