@@ -39,7 +39,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         app.window->setTitle(title && !title->empty() ? *title : std::string("Brindlow"));
     }));
 
-    web->load(WebRequest{.url = settings().site});
+    web->load(WebRequest(settings().site));
 
     window->makeKeyAndOrderFront();
 

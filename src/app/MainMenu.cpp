@@ -55,6 +55,8 @@ void AppDelegate::buildMenu() {
              own("Open at Login", "", command, "toggleLogin", calling(&AppDelegate::toggleLogin)),
              separator,
              standard("Hide Brindlow", "h", command, "hide:"),
+             // Hiding other applications and showing them all mean nothing on a Linux desktop; the
+             // platform leaves those two out there.
              standard("Hide Others", "h", command | option, "hideOtherApplications:"),
              standard("Show All", "", command, "unhideAllApplications:"),
              separator,

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/Instant.h"
 #include "base/Url.h"
@@ -12,6 +13,8 @@ namespace brindlow {
 
 // A page load in a web view. Every load of the shell uses the default cache policy and 60 s.
 struct WebRequest {
+    explicit WebRequest(Url address) : url(std::move(address)) {}
+
     Url url;
     std::string method = "GET";
     HeaderFields headers{};
