@@ -2,22 +2,54 @@
 
 namespace brindlow {
 
-bool AppDelegate::runAlert(WebView&, const std::string&, const FrameInfo&, Once<void()>) { return false; }
+namespace {
+// The buttons of confirm and prompt sheets, in this order; the first answers yes.
+const std::vector<std::string>& okCancel() {
+    static const std::vector<std::string> buttons = {"OK", "Cancel"};
+    return buttons;
+}
+}  // namespace
 
-bool AppDelegate::runConfirm(WebView&, const std::string&, const FrameInfo&, Once<void(bool)>) { return false; }
-
-bool AppDelegate::runPrompt(WebView&, const std::string&, const std::optional<std::string>&, const FrameInfo&,
-                            Once<void(std::optional<std::string>)>) {
-    return false;
+bool AppDelegate::runAlert(WebView&, const std::string& message, const FrameInfo&, Once<void()> done) {
+    if (!window) return false;
+    window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = {}},
+                      [done = std::move(done)](std::optional<std::size_t>) mutable { done(); });
+    return true;
 }
 
-bool AppDelegate::runOpenPanel(WebView&, const OpenPanelParameters&, const FrameInfo&,
-                               Once<void(std::optional<std::vector<std::string>>)>) {
-    return false;
+bool AppDelegate::runConfirm(WebView&, const std::string& message, const FrameInfo&, Once<void(bool)> done) {
+    if (!window) return false;
+    window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = okCancel()},
+                      [done = std::move(done)](std::optional<std::size_t> button) mutable { done(button == 0U); });
+    return true;
+}
+
+bool AppDelegate::runPrompt(WebView&, const std::string& prompt, const std::optional<std::string>& defaultText,
+                            const FrameInfo&, Once<void(std::optional<std::string>)> done) {
+    if (!window) return false;
+    TextPromptSheet sheet{.message = prompt, .text = defaultText.value_or(""), .buttons = okCancel()};
+    window->showTextPrompt(sheet, [done = std::move(done)](std::optional<std::size_t> button, std::string text) mutable {
+        done(button == 0U ? std::optional<std::string>(std::move(text)) : std::nullopt);
+    });
+    return true;
+}
+
+bool AppDelegate::runOpenPanel(WebView&, const OpenPanelParameters& parameters, const FrameInfo&,
+                               Once<void(std::optional<std::vector<std::string>>)> done) {
+    if (!window) return false;
+    // A request for directories picks directories only.
+    const OpenPanel panel{.allowsMultipleSelection = parameters.allowsMultipleSelection,
+                          .canChooseDirectories = parameters.allowsDirectories,
+                          .canChooseFiles = !parameters.allowsDirectories};
+    window->showOpenPanel(panel, std::move(done));
+    return true;
 }
 
 void AppDelegate::requestMediaCapture(WebView&, const SecurityOrigin&, const FrameInfo&, MediaCaptureType,
-                                      Once<void(PermissionDecision)>) {}
+                                      Once<void(PermissionDecision)> decision) {
+    // Calls run in call windows; the main web view never gets the camera or microphone.
+    decision(PermissionDecision::deny);
+}
 
 void AppDelegate::pageAskedToClose(WebView&) {}
 

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "web/ErrorPage.h"
+#include "web/MainViewFixture.h"
+
+namespace brindlow::test {
+namespace {
+
+using LoadRecovery = MainView;
+
+const NavigationError unreachable{.cancelled = false, .code = 39, .domain = "g-io-error-quark"};
+
+std::vector<std::string> loaded(const sim::SimWebView& view) {
+    std::vector<std::string> addresses;
+    for (const auto& request : view.loads) addresses.push_back(request.url.absoluteString());
+    return addresses;
+}
+
+TEST_F(LoadRecovery, FailureShowsTheErrorPageAndTriesTheHomePageEveryFiveSeconds) {
+    page().failProvisional(unreachable);
+    ASSERT_EQ(page().htmlLoads.size(), 1U);
+    EXPECT_EQ(page().htmlLoads[0], errorPage("app.example.com"));
+    EXPECT_NE(page().htmlLoads[0].find("Brindlow is not answering on app.example.com. Trying again\xE2\x80\xA6"),
+              std::string::npos);
+
+    sim.loop.advance(4.9);
+    EXPECT_TRUE(page().loads.empty());
+    sim.loop.advance(0.1);
+    ASSERT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
+    EXPECT_EQ(page().loads[0].timeout, 60);
+    EXPECT_EQ(page().loads[0].cachePolicy, CachePolicy::useProtocol);
+
+    // Still down: the same again.
+    page().failProvisional(unreachable);
+    EXPECT_EQ(page().htmlLoads.size(), 2U);
+    sim.loop.advance(5);
+    EXPECT_EQ(loaded(page()), (std::vector<std::string>{"https://app.example.com/", "https://app.example.com/"}));
+
+    // Up again: no more retries.
+    sim.loop.advance(60);
+    EXPECT_EQ(page().loads.size(), 2U);
+}
+
+TEST_F(LoadRecovery, TwoFailuresWithinFiveSecondsLeaveOnePendingRetry) {
+    page().failProvisional(unreachable);
+    sim.loop.advance(2);
+    page().failProvisional(unreachable);
+    EXPECT_EQ(sim.loop.liveTimers(), 1U);
+
+    sim.loop.advance(3);  // five seconds after the first failure
+    EXPECT_TRUE(page().loads.empty());
+    sim.loop.advance(2);  // five seconds after the second
+    EXPECT_EQ(page().loads.size(), 1U);
+    sim.loop.advance(30);
+    EXPECT_EQ(page().loads.size(), 1U);
+}
+
+TEST_F(LoadRecovery, CancelledNavigationLeavesThePageAsItWas) {
+    show("https://acme.example.net/inbox");
+    page().failProvisional(NavigationError{.cancelled = true, .code = -999, .domain = "cancelled"});
+    EXPECT_TRUE(page().htmlLoads.empty());
+    EXPECT_EQ(app->retry, nullptr);
+    sim.loop.advance(10);
+    EXPECT_TRUE(page().loads.empty());
+    EXPECT_EQ(page().url()->absoluteString(), "https://acme.example.net/inbox");
+}
+
+TEST_F(LoadRecovery, APageReachedMeanwhileDoesNotStopTheRetry) {
+    page().failProvisional(unreachable);
+    sim.loop.advance(1);
+    show("https://acme.example.net/inbox");
+    page().startProvisional();
+    sim.loop.advance(4);
+    EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
+}
+
+TEST_F(LoadRecovery, RetryDoesNothingOnceTheControllerIsGone) {
+    page().failProvisional(unreachable);
+    auto retry = std::move(app->retry);  // keep the timer alive past its owner
+    std::weak_ptr<AppDelegate> gone = app;
+    app.reset();
+    ASSERT_TRUE(gone.expired());
+    sim.loop.advance(5);  // fires with nobody to load for
+    EXPECT_EQ(sim.loop.liveTimers(), 0U);
+}
+
+TEST_F(LoadRecovery, EndedContentProcessLoadsTheHomePage) {
+    show("https://acme.example.net/mail/7");
+    page().endContentProcess();
+    EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
+}
+
+struct ReloadCase {
+    const char* name;
+    std::optional<std::string> shown;
+    bool reloadsInPlace;
+};
+
+TEST_F(LoadRecovery, ReloadKeepsTheAppsOwnPagesAndOtherwiseGoesHome) {
+    const ReloadCase cases[] = {
+        {"home page", "https://app.example.com/mail/7", true},
+        {"company page", "https://acme.example.net/inbox", true},
+        {"bare company-site domain", "https://example.net/acme/mail", true},
+        {"outside page", "https://elsewhere.example.org/", false},
+        {"error page", "about:blank", false},
+        {"nothing shown", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        page().loads.clear();
+        page().reloads = 0;
+        page().show(c.shown ? Url::parse(*c.shown) : std::nullopt);
+        app->reload();
+        EXPECT_EQ(page().reloads, c.reloadsInPlace ? 1 : 0) << c.name;
+        EXPECT_EQ(loaded(page()),
+                  c.reloadsInPlace ? std::vector<std::string>{} : std::vector<std::string>{"https://app.example.com/"})
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brindlow::test
