@@ -3,6 +3,7 @@ fresh app and clean records per test, a screenshot and the stand-in log kept aft
 
 import json
 import re
+import shutil
 import unittest
 from pathlib import Path
 
@@ -40,7 +41,8 @@ class E2ECase(unittest.TestCase):
 
     def setUp(self):
         self.artifacts = Path(self.settings.artifacts) / type(self).__module__ / _slug(self._testMethodName)
-        self.artifacts.mkdir(parents=True, exist_ok=True)
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        self.artifacts.mkdir(parents=True)
         self.standin.reset()
         self.desktop.reset()
         self.browser.clear()
