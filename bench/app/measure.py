@@ -128,14 +128,21 @@ def build_floor() -> Path:
     return floor
 
 
-def demo_port() -> int:
-    """The proxy port the demo build was configured with (the app has it compiled in)."""
-    cache = REPO / "build" / "demo" / "CMakeCache.txt"
-    if cache.exists():
-        for line in cache.read_text().splitlines():
-            if line.startswith("BRINDLOW_PROXY:") and line.rsplit(":", 1)[-1].isdigit():
-                return int(line.rsplit(":", 1)[-1])
-    return 18443
+def stand_in_of(app: str):
+    """(proxy port, CA folder) the app's build was configured with, which the stand-in must match;
+    the demo build's when there is no app."""
+    folder = Path(app).resolve().parent if app else REPO / "build" / "demo"
+    while not (folder / "CMakeCache.txt").exists() and folder != folder.parent:
+        folder = folder.parent
+    values = {}
+    if (folder / "CMakeCache.txt").exists():
+        for line in (folder / "CMakeCache.txt").read_text().splitlines():
+            key, _, value = line.partition("=")
+            values[key.split(":")[0]] = value
+    proxy = values.get("BRINDLOW_PROXY", "")
+    port = int(proxy.rsplit(":", 1)[-1]) if proxy.rsplit(":", 1)[-1].isdigit() else 18443
+    ca = values.get("BRINDLOW_EXTRA_CA", "")
+    return port, (Path(ca).parent if ca else REPO / "build" / "demo" / "standin-ca")
 
 
 def build_app() -> str:
@@ -251,18 +258,18 @@ def outer(args) -> int:
     if "floor" in programs:
         build_floor()
     if "brindlow" in programs:
-        args.app = args.app or build_app()
+        args.app = str(Path(args.app).resolve()) if args.app else build_app()
         if not args.app:
             print("no Brindlow binary yet (the brindlow target is not built); measuring without it", file=sys.stderr)
             programs.remove("brindlow")
-    # The demo build has the stand-in's CA (made by run-demo.sh) and port compiled in: use both.
-    state = REPO / "build" / "demo" / "standin-ca"
+    # The app has the stand-in's proxy port and CA compiled in: the stand-in must use both.
+    port, state = stand_in_of(args.app)
     subprocess.run([PYTHON, str(REPO / "tools" / "standin" / "standin.py"), "--make-certs", "--state", str(state)],
                    check=True, stdout=subprocess.DEVNULL)
     temp = Path(tempfile.mkdtemp(prefix="brindlow-bench-"))
     spec = temp / "spec.json"
     spec.write_text(json.dumps({"app": args.app or "", "programs": programs, "state": str(state), "work": str(temp),
-                                "port": demo_port()}))
+                                "port": port}))
     load_before = os.getloadavg()
     xvfb, display = session.start_xvfb()
     try:
