@@ -111,6 +111,22 @@ TEST_F(AppLaunch, AsksForAlertSoundAndBadgeOnce) {
                 ElementsAre(AuthorizationOption::alert | AuthorizationOption::sound | AuthorizationOption::badge));
 }
 
+TEST_F(AppLaunch, BannerCheckRunsWhenTheAuthorizationAnswerArrives) {
+    sim.notifications.grants = false;
+    launch();
+    EXPECT_EQ(sim.notifications.settingsReads, 0);
+
+    sim.loop.runPosted();
+
+    EXPECT_EQ(sim.notifications.settingsReads, 1);
+}
+
+TEST_F(AppLaunch, FirstPollRunsDuringTheLaunchNotFiveSecondsLater) {
+    launch();
+
+    EXPECT_GT(sim.cookies.reads, 0) << "the first mail check asks for the cookies at once";
+}
+
 TEST_F(AppLaunch, AuthorizationAnswerAfterTheControllerIsGoneDoesNothing) {
     launch();
     app.reset();
