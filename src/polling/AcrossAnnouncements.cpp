@@ -3,6 +3,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -15,16 +16,25 @@ namespace {
 constexpr std::size_t mailsOneByOne = 3;
 constexpr std::size_t websiteSeenKept = 500;
 
-// The ids listed now are kept first, so a cut never forgets a chat that is still open unless more
-// than the limit are open at once.
-std::set<std::string> seenAfter(const std::optional<std::set<std::string>>& before, std::set<std::string> now) {
-    while (now.size() > websiteSeenKept) now.erase(std::prev(now.end()));
-    if (!before) return now;
-    for (const std::string& id : *before) {
-        if (now.size() >= websiteSeenKept) break;
-        now.insert(id);
+// The ids of this section joined to the ones seen before. When the union is too large, the ids
+// listed now are kept first, so a cut never forgets a chat that is still open unless more than the
+// limit are open at once.
+void remember(std::optional<std::set<std::string>>& seen, const std::vector<WebsiteItem>& items) {
+    if (seen) {
+        const auto unseen = std::count_if(items.begin(), items.end(),
+                                          [&](const WebsiteItem& item) { return !seen->contains(item.id); });
+        if (seen->size() + static_cast<std::size_t>(unseen) <= websiteSeenKept) {
+            for (const WebsiteItem& item : items) seen->insert(item.id);
+            return;
+        }
     }
-    return now;
+    std::set<std::string> kept;
+    for (const WebsiteItem& item : items) kept.insert(item.id);
+    while (kept.size() > websiteSeenKept) kept.erase(std::prev(kept.end()));
+    if (seen) {
+        for (auto id = seen->begin(); id != seen->end() && kept.size() < websiteSeenKept; ++id) kept.insert(*id);
+    }
+    seen = std::move(kept);
 }
 
 }  // namespace
@@ -95,8 +105,6 @@ void AppDelegate::acrossWebsite(const std::optional<WebsiteSection>& section, Co
         return;
     }
     if (section->badge) company.websiteBadge = *section->badge;
-    std::set<std::string> listed;
-    for (const WebsiteItem& item : section->items) listed.insert(item.id);
     if (company.websiteSeen) {
         for (const WebsiteItem& item : section->items) {
             if (company.websiteSeen->contains(item.id) || !item.tag) continue;
@@ -104,7 +112,7 @@ void AppDelegate::acrossWebsite(const std::optional<WebsiteSection>& section, Co
                    item.body.value_or(""), company, item.path.value_or("/customers/#/inbox"), false, {});
         }
     }
-    company.websiteSeen = seenAfter(company.websiteSeen, std::move(listed));
+    remember(company.websiteSeen, section->items);
 }
 
 }  // namespace brindlow

@@ -7,7 +7,7 @@ namespace brindlow {
 
 namespace {
 
-// Counts come from the server; a sum past the 64-bit range stays at its top instead of wrapping.
+// Counts come from the server; a sum past the range stops at its top instead of wrapping.
 std::int64_t plus(std::int64_t total, std::int64_t count) {
     if (count <= 0) return total;
     const std::int64_t room = std::numeric_limits<std::int64_t>::max() - total;
@@ -19,8 +19,7 @@ std::int64_t plus(std::int64_t total, std::int64_t count) {
 void AppDelegate::updateBadge() {
     std::int64_t total = 0;
     if (usingAcross) {
-        for (const auto& [id, company] : across)
-            total = plus(plus(plus(total, company.chatBadge), company.mailBadge), company.websiteBadge);
+        for (const auto& [id, company] : across) total = plus(total, company.badge());
     } else {
         total = plus(plus(plus(total, mailCount), chatCount), websiteCount);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,7 +40,16 @@ struct Company {
           mailBadge(mailBadge_),
           websiteBadge(websiteBadge_) {}
 
-    std::int64_t badge() const { return chatBadge + mailBadge + websiteBadge; }
+    // The counts come from the server; their sum stops at the top of the range instead of wrapping.
+    std::int64_t badge() const {
+        std::int64_t total = 0;
+        for (const std::int64_t count : {chatBadge, mailBadge, websiteBadge}) {
+            if (count <= 0) continue;
+            total = count > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max()
+                                                                              : total + count;
+        }
+        return total;
+    }
 
     friend bool operator==(const Company&, const Company&) = default;
 };

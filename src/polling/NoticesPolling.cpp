@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -76,8 +77,9 @@ void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
         if (!entry.id || !entry.host || !SiteDoor::validName(*entry.host) || entry.state == "gone") continue;
         const std::string& id = *entry.id;
         kept.insert(id);
+        // Moved out rather than copied: nothing reads the table while the announcers run.
         const auto known = across.find(id);
-        Company record = known == across.end() ? Company() : known->second;
+        Company record = known == across.end() ? Company() : std::move(known->second);
         record.host = *entry.host;
         record.name = entry.name.value_or("");
         if (entry.state == "ok") {

@@ -166,5 +166,15 @@ TEST_F(SingleSiteChecks, StaleSummaryChangesNothing) {
     EXPECT_FALSE(app->checkingWebsite);
 }
 
+TEST_F(SingleSiteChecks, FetchSendsNothingOutsideTheAppsOwnSites) {
+    sim.cookies.cookies = {Cookie{"s", "1", ".example.org", "/", false, std::nullopt}};
+    std::optional<HttpReply> got;
+    app->fetch(*Url::parse("https://www.example.org/api/new-mail"), [&](HttpReply reply) { got = reply; });
+    sim.loop.runPosted();
+    EXPECT_TRUE(sim.http.requests.empty());
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->status);
+}
+
 }  // namespace
 }  // namespace brindlow::test

@@ -1,0 +1,214 @@
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "polling/NoticesReply.h"
+#include "polling/NoticesRequest.h"
+#include "sim/SimPlatform.h"
+#include "sim/TestSettings.h"
+
+// Every allocation of this binary is counted, so a pass can report how many it makes.
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> allocatedBytes{0};
+
+void* counted(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return counted(size); }
+void* operator new[](std::size_t size) { return counted(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace brindlow {
+namespace {
+
+// Takes notifications without recording them, so the figures are the core's alone.
+class QuietCentre final : public NotificationCentre {
+public:
+    void setDelegate(std::weak_ptr<NotificationDelegate>) override {}
+    void requestAuthorization(std::uint32_t, Once<void(bool)>) override {}
+    void getSettings(Once<void(NotificationSettings)>) override {}
+    void add(const NotificationRequest&, Once<void(bool)>) override { ++posted; }
+    std::uint64_t posted = 0;
+};
+
+// The controller on the simulated platform, showing a company page and looking away, so every
+// notification is posted and reported to the page.
+struct Shell {
+    Shell() {
+        sim::installTestSettings();
+        app = std::make_shared<AppDelegate>(platform);
+        auto page = sim.engine.makeWebView(WebConfiguration{});
+        view = sim.engine.view(0);
+        app->web = std::make_unique<MailView>(std::move(page), sim.pasteboard, app);
+        app->window = sim.app.makeWindow(WindowSpec{}, *app->web);
+        view->show("https://acme.example.net/mail/");
+    }
+    // The simulation records calls; forget them between passes so memory stays flat.
+    void forget() {
+        sim.log.clear();
+        view->scripts.clear();
+    }
+
+    sim::SimPlatform sim;
+    QuietCentre centre;
+    Platform platform{sim.loop,   sim.loop,    sim.loop,   sim.app,     sim.engine, sim.cookies,
+                      sim.http,   centre,      sim.defaults, sim.opener, sim.pasteboard, sim.files,
+                      sim.process, sim.loginItem, sim.keepAwake, sim.random, sim.crypto, sim.keystore};
+    std::shared_ptr<AppDelegate> app;
+    sim::SimWebView* view = nullptr;
+};
+
+// What a quiet tick looks like: counts, cursors, a wait list, notices and open chats already known.
+const std::string quietMail =
+    R"({"count": 3, "next": 5120, "wait": [5101, 5107, 5113, 5118],
+        "notices": [{"key": "n-1", "title": "Follow up", "hash": "#/drafts/1"}, {"key": "n-2"}], "items": []})";
+const std::string quietChat = R"({"badge": 2, "next": 880, "items": []})";
+const std::string quietWebsite =
+    R"({"items": [{"id": "w-1", "tag": "t-1", "title": "A visitor", "path": "/customers/#/c/1"},
+                  {"id": "w-2", "tag": "t-2", "title": "Jo", "path": "/customers/#/c/2"},
+                  {"id": "w-3", "tag": "t-3"}]})";
+const std::string summary = R"({"badge": 3})";
+
+// One company entry of a notices reply; with `news`, one chat message is new on every pass.
+// Built by appending: GCC 12 at -O3 warns falsely about literal + string concatenations.
+std::string entry(int company, std::int64_t pass, bool news) {
+    const std::string number = std::to_string(company);
+    std::string text = R"({"id": "c)";
+    text += number;
+    text += R"(", "host": "company-)";
+    text += number;
+    text += R"(", "name": "Company )";
+    text += number;
+    text += R"(", "state": "ok", "chat": {"state": "ok", "badge": 1, "next": 40, "items": [)";
+    if (news) {
+        text += R"({"tag": "m)";
+        text += std::to_string(pass);
+        text += R"(", "title": "Jo", "subtitle": "Re: offer", "body": "Thanks!", "path": "/chat/5"})";
+    }
+    text += R"(]},
+        "mail": {"state": "ok", "count": 2, "next": 900, "wait": [880, 884, 890],
+                 "notices": [{"key": "k1"}, {"key": "k2"}], "items": []},
+        "website": {"state": "ok", "badge": 1, "items": [{"id": "w1", "tag": "t1"}, {"id": "w2", "tag": "t2"}]}})";
+    return text;
+}
+
+std::string noticesReply(int companies, std::int64_t pass, bool news) {
+    std::string body = R"({"label": true, "companies": [)";
+    for (int company = 0; company < companies; ++company) {
+        if (company > 0) body += ",";
+        body += entry(company, pass, news);
+    }
+    body += "]}";
+    return body;
+}
+
+void reportPerPass(benchmark::State& state, std::uint64_t allocationsBefore, std::uint64_t bytesBefore) {
+    state.counters["allocs/pass"] = benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["bytes/pass"] = benchmark::Counter(static_cast<double>(allocatedBytes.load() - bytesBefore),
+                                                      benchmark::Counter::kAvgIterations);
+}
+
+// Single-site mode: the replies of the three checks and the summary, each parsed, announced and
+// summed into the badge.
+void BM_SingleSitePass(benchmark::State& state) {
+    Shell shell;
+    const HttpReply mail{200, quietMail, std::nullopt};
+    const HttpReply chat{200, quietChat, std::nullopt};
+    const HttpReply website{200, quietWebsite, std::nullopt};
+    const HttpReply badge{200, summary, std::nullopt};
+    AppDelegate& app = *shell.app;
+    for (int priming = 0; priming < 2; ++priming) {
+        app.mailReplied(app.pollGeneration, mail);
+        app.chatReplied(app.pollGeneration, chat);
+        app.websiteReplied(app.pollGeneration, app.polling, false, website);
+    }
+    const std::uint64_t allocationsBefore = allocations.load();
+    const std::uint64_t bytesBefore = allocatedBytes.load();
+    for (auto _ : state) {
+        app.mailReplied(app.pollGeneration, mail);
+        app.chatReplied(app.pollGeneration, chat);
+        app.websiteReplied(app.pollGeneration, app.polling, false, website);
+        app.summaryReplied(app.pollGeneration, badge);
+        shell.forget();
+    }
+    reportPerPass(state, allocationsBefore, bytesBefore);
+}
+BENCHMARK(BM_SingleSitePass);
+
+// Multi-company mode: the notices request body, then the reply parsed, merged into the records,
+// announced and summed into the badge. Replies are made ahead, outside the timing.
+void acrossPass(benchmark::State& state, bool news) {
+    Shell shell;
+    AppDelegate& app = *shell.app;
+    app.usingAcross = true;
+    const int companies = static_cast<int>(state.range(0));
+    constexpr std::int64_t prepared = 64;
+    std::vector<HttpReply> replies;
+    for (std::int64_t pass = 0; pass < prepared; ++pass)
+        replies.push_back(HttpReply{200, noticesReply(companies, pass, news), std::nullopt});
+    app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
+    app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
+
+    const std::uint64_t allocationsBefore = allocations.load();
+    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t postedBefore = shell.centre.posted;
+    std::size_t pass = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(noticesBody(app.across));
+        app.acrossReplied(app.acrossGeneration, replies[pass++ % replies.size()]);
+        shell.forget();
+    }
+    reportPerPass(state, allocationsBefore, bytesBefore);
+    state.counters["notifications/pass"] = benchmark::Counter(static_cast<double>(shell.centre.posted - postedBefore),
+                                                              benchmark::Counter::kAvgIterations);
+    state.counters["companies"] = companies;
+}
+
+void BM_MultiCompanyQuietPass(benchmark::State& state) { acrossPass(state, false); }
+void BM_MultiCompanyPassWithNews(benchmark::State& state) { acrossPass(state, true); }
+BENCHMARK(BM_MultiCompanyQuietPass)->Arg(1)->Arg(10)->Arg(50)->Arg(100);
+BENCHMARK(BM_MultiCompanyPassWithNews)->Arg(1)->Arg(10)->Arg(50)->Arg(100);
+
+// The two halves of a quiet multi-company pass on their own: reading the reply, writing the body.
+void BM_NoticesReplyRead(benchmark::State& state) {
+    const std::string body = noticesReply(static_cast<int>(state.range(0)), 0, false);
+    const std::uint64_t allocationsBefore = allocations.load();
+    const std::uint64_t bytesBefore = allocatedBytes.load();
+    for (auto _ : state) benchmark::DoNotOptimize(readNoticesReply(body));
+    reportPerPass(state, allocationsBefore, bytesBefore);
+}
+BENCHMARK(BM_NoticesReplyRead)->Arg(50);
+
+void BM_NoticesBody(benchmark::State& state) {
+    Shell shell;
+    AppDelegate& app = *shell.app;
+    app.usingAcross = true;
+    const std::string reply = noticesReply(static_cast<int>(state.range(0)), 0, false);
+    app.acrossReplied(app.acrossGeneration, HttpReply{200, reply, std::nullopt});
+    const std::uint64_t allocationsBefore = allocations.load();
+    const std::uint64_t bytesBefore = allocatedBytes.load();
+    for (auto _ : state) benchmark::DoNotOptimize(noticesBody(app.across));
+    reportPerPass(state, allocationsBefore, bytesBefore);
+}
+BENCHMARK(BM_NoticesBody)->Arg(50);
+
+}  // namespace
+}  // namespace brindlow
