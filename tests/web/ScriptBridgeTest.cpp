@@ -58,6 +58,34 @@ TEST_F(ScriptBridge, EmailFrameWithoutTextClearsTheEmailUnderThePointer) {
     EXPECT_EQ(app->web->overEmail, "");
 }
 
+std::vector<std::int64_t> heardIds(const AppDelegate& app, const std::string& host) {
+    std::vector<std::int64_t> ids;
+    if (const auto found = app.heard.find(host); found != app.heard.end())
+        for (const auto& entry : found->second) ids.push_back(entry.id);
+    return ids;
+}
+
+TEST_F(ScriptBridge, MailSoundedPassesTheListWithTheSendersHost) {
+    page().postMessage("mailSounded", nlohmann::json::array({1, 2}), sim::mainFrame("https", "app.example.com"));
+    EXPECT_EQ(heardIds(*app, "app.example.com"), (std::vector<std::int64_t>{1, 2}));
+
+    page().postMessage("mailSounded", nlohmann::json::array({7}), sim::subFrame("https", "acme.example.net"));
+    EXPECT_EQ(heardIds(*app, "acme.example.net"), std::vector<std::int64_t>{7});
+}
+
+TEST_F(ScriptBridge, MailSoundedWithoutAListPassesAnEmptyOne) {
+    page().postMessage("mailSounded", 3, sim::mainFrame("https", "app.example.com"));
+    EXPECT_TRUE(heardIds(*app, "app.example.com").empty());
+    EXPECT_EQ(app->heard.count("app.example.com"), 1U);
+}
+
+TEST_F(ScriptBridge, MailSoundedFromElsewhereIsDropped) {
+    page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("https", "acme.example.net", 444));
+    page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("http", "acme.example.net"));
+    page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("https", "elsewhere.example.org"));
+    EXPECT_TRUE(app->heard.empty());
+}
+
 TEST_F(ScriptBridge, TellFramesRunsTheFrameLoopInTheMainView) {
     app->tellFrames("new CustomEvent('file-download', { detail: {} })");
     ASSERT_EQ(page().scripts.size(), 1U);
