@@ -2,11 +2,14 @@
 
 #include "app/Settings.h"
 #include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"
+#include "platform/gtk/PageMessageWire.h"
 
 namespace brindlow::gtk {
 
-EngineFactory::EngineFactory(NetworkSession& network) : network_(network), downloads_(network.get()) {}
+EngineFactory::EngineFactory(NetworkSession& network)
+    : network_(network), downloads_(network.get()), secret_(takeString(g_uuid_string_random())) {}
 
 std::unique_ptr<WebView> EngineFactory::makeWebView(const WebConfiguration& configuration) {
     HandlerSet set;
@@ -17,8 +20,25 @@ std::unique_ptr<WebView> EngineFactory::makeWebView(const WebConfiguration& conf
         names.push_back({registration.name, registration.withReply});
     }
     auto& context = contexts_[set];
-    if (!context) context = makePageMessageContext(names, settings().site.absoluteString(), settings().appDomain);
+    if (!context) {
+        context = makePageMessageContext(names, settings().site.absoluteString(), settings().appDomain, secret_);
+        webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
+    }
     return std::make_unique<EngineWebView>(context.get(), network_, downloads_, configuration);
+}
+
+void EngineFactory::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {
+    auto* me = static_cast<EngineFactory*>(self);
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    EngineWebView* owner = view ? EngineWebView::owning(view) : nullptr;
+    GError* cancelled = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "Stopped");
+    webkit_uri_scheme_request_finish_error(request, cancelled);
+    g_error_free(cancelled);
+    // Only the extension knows the secret: anything else asking for this scheme is refused and no more.
+    const std::string prefix = std::string(wire::stoppedScheme) + ":" + me->secret_ + ":";
+    if (!owner || uri.compare(0, prefix.size(), prefix) != 0) return;
+    owner->decideStoppedOutsideLoad(takeString(g_uri_unescape_string(uri.c_str() + prefix.size(), nullptr)));
 }
 
 }  // namespace brindlow::gtk

@@ -24,10 +24,13 @@ public:
     std::unique_ptr<WebView> makeWebView(const WebConfiguration& configuration) override;
 
 private:
+    static void onStoppedLoad(WebKitURISchemeRequest* request, gpointer self);
+
     using HandlerSet = std::vector<std::pair<std::string, bool>>;
 
     NetworkSession& network_;
     DownloadRegistry downloads_;
+    std::string secret_;
     // One web context per set of page-world handler names: the set reaches a web process when it starts.
     std::map<HandlerSet, Ref<WebKitWebContext>> contexts_;
 };

@@ -6,10 +6,12 @@
 // through to its response, where the engine does tell the frame, and the core's action policy is
 // asked there with the true frame; a cancel then stops the load before anything is shown and the
 // main frame stays on its page. The web process extension goes one step further for the main frame:
-// it stops such a request before it leaves and reports it here, where the core's action policy is
-// asked with the main frame as target. Every other navigation is decided when it starts; for those
+// it stops such a request before it leaves and reports it here (through the UI process's own
+// scheme, see EngineFactory), where the core's action policy is asked with the main frame as target. Every other navigation is decided when it starts; for those
 // the core's answer does not depend on the frame.
 #include <libsoup/soup.h>
+
+#include <algorithm>
 
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
@@ -103,8 +105,10 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     asked.linkActivated = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     // A redirect carries on the activation of the navigation it continues.
     if (webkit_navigation_action_is_redirect(action) && !deferred_.empty()) asked.linkActivated = deferred_.back().linkActivated;
+    if (asked.url && asked.url->scheme() == "https") network_.prepareHost(asked.url->host().value_or(""));
+    std::optional<FrameInfo> activatedIn = asked.linkActivated && uri ? takeActivation(uri) : std::nullopt;
 
-    if (decidedAtResponse(asked.url)) {
+    if (!activatedIn && decidedAtResponse(asked.url)) {
         rememberDeferred({uri, asked.linkActivated});
         webkit_policy_decision_use(decision);
         return true;
@@ -112,7 +116,7 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
 
     auto delegate = navigationDelegate_.lock();
     if (!delegate) return false;
-    asked.targetFrame = topFrame();
+    asked.targetFrame = activatedIn ? *activatedIn : topFrame();
     auto once = std::make_shared<DecisionOnce>(decision);
     delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
         switch (policy) {
@@ -129,6 +133,40 @@ void EngineWebView::rememberDeferred(Deferred deferred) {
     if (deferred_.size() > deferredRemembered) deferred_.pop_front();
 }
 
+std::optional<FrameInfo> EngineWebView::takeActivation(const std::string& uri) {
+    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
+        if (it->uri != uri) continue;
+        FrameInfo frame = it->frame;
+        activations_.erase(std::next(it).base());
+        return frame;
+    }
+    return std::nullopt;
+}
+
+bool EngineWebView::wasDeferred(const std::string& uri) const {
+    return std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) { return d.uri == uri; });
+}
+
+gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+    if (g_strcmp0(webkit_user_message_get_name(message), wire::linkActivatedName) != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::linkActivatedType))) return TRUE;
+    const char* uri = nullptr;
+    gboolean isMainFrame = FALSE;
+    const char* protocol = nullptr;
+    const char* host = nullptr;
+    guint16 port = 0;
+    g_variant_get(parameters, "(&sb&s&sq)", &uri, &isMainFrame, &protocol, &host, &port);
+    auto* me = static_cast<EngineWebView*>(self);
+    FrameInfo frame;
+    frame.isMainFrame = isMainFrame;
+    frame.securityOrigin = SecurityOrigin{protocol, host, port};
+    if (isMainFrame) frame.request = me->url();
+    me->activations_.push_back({uri, frame});
+    if (me->activations_.size() > deferredRemembered) me->activations_.pop_front();
+    return TRUE;
+}
+
 bool EngineWebView::wasLinkActivated(const std::string& uri) const {
     for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it)
         if (it->uri == uri) return it->linkActivated;
@@ -142,7 +180,7 @@ bool EngineWebView::decideResponse(WebKitPolicyDecision* decision) {
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(responseDecision);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::optional<Url> url = parsed(uri);
-    if (!decidedAtResponse(url)) {
+    if (!uri || !wasDeferred(uri) || !decidedAtResponse(url)) {
         decideResponseAfterAction(decision);
         return true;
     }
@@ -264,20 +302,11 @@ gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri
     return TRUE;
 }
 
-gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
-    if (g_strcmp0(webkit_user_message_get_name(message), wire::outsideMainFrameName) != 0) return FALSE;
-    GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::outsideMainFrameType))) return TRUE;
-    const char* uri = nullptr;
-    g_variant_get(parameters, "(&s)", &uri);
-    static_cast<EngineWebView*>(self)->decideStoppedOutsideLoad(uri);
-    return TRUE;
-}
-
 void EngineWebView::decideStoppedOutsideLoad(const std::string& uri) {
     auto delegate = navigationDelegate_.lock();
     const std::optional<Url> url = Url::parse(uri);
-    if (!delegate || !decidedAtResponse(url)) return;
+    // Only a navigation this view let through on its way to the response is meant.
+    if (!delegate || !wasDeferred(uri) || !decidedAtResponse(url)) return;
     NavigationAction asked;
     asked.url = url;
     asked.linkActivated = wasLinkActivated(uri);

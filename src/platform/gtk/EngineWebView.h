@@ -57,6 +57,9 @@ public:
 
     // Called by the download registry when a response of this view became a download.
     void responseBecameDownload(const std::shared_ptr<EngineDownload>& download);
+    // The web process extension stopped the main frame's load of this outside address; the
+    // navigation delegate decides where it goes instead.
+    void decideStoppedOutsideLoad(const std::string& uri);
     // True while startDownload() hands a request to the engine.
     bool startingDownload() const { return startingDownload_; }
 
@@ -75,6 +78,11 @@ private:
     struct Deferred {
         std::string uri;
         bool linkActivated = false;
+    };
+    // A link activation the web process extension reported, with the frame it happened in.
+    struct Activation {
+        std::string uri;
+        FrameInfo frame;
     };
 
     void setUp(const WebConfiguration& configuration);
@@ -98,7 +106,9 @@ private:
                                               GTlsCertificateFlags errors, gpointer self);
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
-    void decideStoppedOutsideLoad(const std::string& uri);
+    std::optional<FrameInfo> takeActivation(const std::string& uri);
+    bool wasDeferred(const std::string& uri) const;
+
     static gboolean onLoadTimeout(gpointer self);
 
     // Panels and permissions (EnginePanels.cpp).
@@ -134,6 +144,7 @@ private:
 
     std::shared_ptr<TitleWatch> titleWatch_;
     std::deque<Deferred> deferred_;
+    std::deque<Activation> activations_;
     guint loadTimeout_ = 0;
     bool timedOut_ = false;
     bool startingDownload_ = false;

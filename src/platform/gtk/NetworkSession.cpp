@@ -1,5 +1,7 @@
 #include "platform/gtk/NetworkSession.h"
 
+#include <algorithm>
+
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -22,17 +24,40 @@ NetworkSession::NetworkSession(const std::string& appId, const NetworkSettings& 
     }
 }
 
+namespace {
+
+std::string pemOf(GTlsCertificate* certificate) {
+    char* text = nullptr;
+    g_object_get(certificate, "certificate-pem", &text, nullptr);
+    return takeString(text);
+}
+
+}  // namespace
+
 bool NetworkSession::allowIfVouched(GTlsCertificate* certificate, const std::string& host) {
     if (!authority_.vouchesFor(certificate, host)) return false;
-    GCharPtr pem;
-    {
-        char* text = nullptr;
-        g_object_get(certificate, "certificate-pem", &text, nullptr);
-        pem.reset(text);
+    const std::string pem = pemOf(certificate);
+    if (pem.empty() || allowed_.count({host, pem}) > 0) return false;
+    allow(certificate, pem, host);
+    const bool known = std::any_of(vouched_.begin(), vouched_.end(), [&](const auto& v) { return v.second == pem; });
+    if (!known) {
+        vouched_.emplace_back(Ref<GTlsCertificate>::retain(certificate), pem);
+        prepared_.clear();
     }
-    if (!pem || !allowed_.emplace(host, pem.get()).second) return false;
-    webkit_network_session_allow_tls_certificate_for_host(session_.get(), certificate, host.c_str());
     return true;
+}
+
+void NetworkSession::prepareHost(const std::string& host) {
+    if (host.empty() || vouched_.empty() || !prepared_.insert(host).second) return;
+    for (const auto& [certificate, pem] : vouched_) {
+        if (allowed_.count({host, pem}) == 0 && authority_.vouchesFor(certificate.get(), host))
+            allow(certificate.get(), pem, host);
+    }
+}
+
+void NetworkSession::allow(GTlsCertificate* certificate, const std::string& pem, const std::string& host) {
+    allowed_.emplace(host, pem);
+    webkit_network_session_allow_tls_certificate_for_host(session_.get(), certificate, host.c_str());
 }
 
 }  // namespace brindlow::gtk

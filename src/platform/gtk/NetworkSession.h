@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/ExtraAuthority.h"
 #include "platform/gtk/Ref.h"
@@ -34,12 +35,21 @@ public:
     // it for host from now on. False when it does not, or when it was allowed already (the engine
     // then refused it for another reason, and trying again would loop).
     bool allowIfVouched(GTlsCertificate* certificate, const std::string& host);
+    // Before the engine connects to host: a certificate allowed once that the extra CA also vouches
+    // for this host (a server with one certificate for many names) is allowed for it now. The engine
+    // reports refused certificates only for the main frame, so an iframe on another host of the same
+    // server would otherwise never load.
+    void prepareHost(const std::string& host);
 
 private:
     Ref<WebKitNetworkSession> session_;
     ExtraAuthority authority_;
     std::string proxy_;
+    void allow(GTlsCertificate* certificate, const std::string& pem, const std::string& host);
+
     std::set<std::pair<std::string, std::string>> allowed_;  // host, certificate PEM
+    std::vector<std::pair<Ref<GTlsCertificate>, std::string>> vouched_;  // with its PEM
+    std::set<std::string> prepared_;
 };
 
 }  // namespace brindlow::gtk

@@ -5,8 +5,9 @@
 namespace brindlow::gtk::wire {
 
 // Extension user data: the handler names to install, each with whether it answers; then the home
-// address and the company-site domain, which tell the app's own addresses from outside ones.
-inline constexpr const char* userDataType = "(a(sb)ss)";
+// address and the company-site domain, which tell the app's own addresses from outside ones, and the
+// secret that marks the main-frame loads the extension stopped.
+inline constexpr const char* userDataType = "(a(sb)sss)";
 
 // One page message, sent from the web process to its view.
 inline constexpr const char* pageMessageName = "brindlow.page-message";
@@ -14,10 +15,16 @@ inline constexpr const char* pageMessageName = "brindlow.page-message";
 // origin port (0: none)
 inline constexpr const char* pageMessageType = "(ssbsssq)";
 
-// The main frame was about to load this outside address; the extension stopped the request before
-// it left, and the view decides where the address goes instead.
-inline constexpr const char* outsideMainFrameName = "brindlow.outside-main-frame";
-inline constexpr const char* outsideMainFrameType = "(s)";
+// A main-frame load of an outside address, stopped by the extension before the request left: its
+// address becomes "brindlow-stopped:<secret>:<escaped original address>", a scheme the UI process
+// serves itself, answering with a cancel and deciding where the original address goes.
+inline constexpr const char* stoppedScheme = "brindlow-stopped";
+
+// A link was activated (clicked, or a click dispatched by script) in a frame: its address, whether
+// that frame is the main frame, and the frame's origin (protocol, host, port or 0). Sent before the
+// navigation it causes reaches the view, so the view knows which frame a link navigation is for.
+inline constexpr const char* linkActivatedName = "brindlow.link-activated";
+inline constexpr const char* linkActivatedType = "(sbssq)";
 
 // The answer to a handler with reply: true and the value as JSON, or false and an error message.
 inline constexpr const char* replyType = "(bs)";

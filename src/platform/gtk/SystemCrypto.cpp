@@ -7,7 +7,6 @@
 
 #include <glib.h>
 
-#include <cstdio>
 #include <limits>
 
 namespace brindlow::gtk {

@@ -34,6 +34,7 @@ struct ExtensionState {
     std::vector<Handler> handlers;
     std::optional<Url> site;
     std::string appDomain;
+    std::string secret;
     SignalConnection pageCreated;
     std::vector<SignalConnection> requests;
     Ref<WebKitScriptWorld> lookout;  // isolated world for truthful reads
@@ -204,14 +205,70 @@ void guardMediaCapture(JSCContext* context, WebKitFrame* frame) {
     jsc_context_clear_exception(context);
 }
 
+// Reports every link activation of the frame, in the capture phase on its window, before any
+// listener of the page can run; from the isolated world, where the page cannot reach it.
+constexpr const char* linkWatch =
+    "addEventListener('click', (event) => {\n"
+    "  const link = event.target && event.target.closest ? event.target.closest('a[href], area[href]') : null;\n"
+    "  if (link) brindlowLinkActivated(String(link.href));\n"
+    "}, true);";
+
+struct FrameRef {
+    ExtensionState* state = nullptr;
+    guint64 pageId = 0;
+    GWeakRef frame{};
+
+    FrameRef() = default;
+    FrameRef(const FrameRef&) = delete;
+    FrameRef& operator=(const FrameRef&) = delete;
+    ~FrameRef() { g_weak_ref_clear(&frame); }
+};
+
+void destroyFrameRef(gpointer data) {
+    std::unique_ptr<FrameRef> ref(static_cast<FrameRef*>(data));
+}
+
+void onLinkActivated(const char* href, gpointer data) {
+    auto& ref = *static_cast<FrameRef*>(data);
+    auto frame = Ref<WebKitFrame>::adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&ref.frame)));
+    WebKitWebPage* page = webkit_web_process_extension_get_page(ref.state->extension, ref.pageId);
+    if (!frame || !page || !href) return;
+    // Called from the isolated world, whose view of the origin the page cannot change.
+    OriginParts origin;
+    if (JSCContext* lookout = jsc_context_get_current()) {
+        auto value = Ref<JSCValue>::adopt(jsc_context_evaluate(lookout, "self.origin", -1));
+        if (value && jsc_value_is_string(value.get()))
+            origin = splitOrigin(takeString(jsc_value_to_string(value.get()))).value_or(OriginParts{});
+    }
+    webkit_web_page_send_message_to_view(
+        page,
+        webkit_user_message_new(wire::linkActivatedName,
+                                g_variant_new(wire::linkActivatedType, href, webkit_frame_is_main_frame(frame.get()),
+                                              origin.protocol.c_str(), origin.host.c_str(),
+                                              static_cast<guint16>(origin.port))),
+        nullptr, nullptr, nullptr);
+}
+
+void watchLinks(JSCContext* lookout, ExtensionState* state, WebKitWebPage* page, WebKitFrame* frame) {
+    auto ref = std::make_unique<FrameRef>();
+    ref->state = state;
+    ref->pageId = webkit_web_page_get_id(page);
+    g_weak_ref_init(&ref->frame, frame);
+    auto report = Ref<JSCValue>::adopt(jsc_value_new_function(lookout, "brindlowLinkActivated", G_CALLBACK(onLinkActivated),
+                                                              ref.release(), destroyFrameRef, G_TYPE_NONE, 1, G_TYPE_STRING));
+    jsc_context_set_value(lookout, "brindlowLinkActivated", report.get());
+    auto ignored = Ref<JSCValue>::adopt(jsc_context_evaluate(lookout, linkWatch, -1));
+    jsc_context_clear_exception(lookout);
+}
+
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     auto* state = static_cast<ExtensionState*>(data);
     auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    if (!context) return;
-    guardMediaCapture(context.get(), frame);
-    if (state->handlers.empty()) return;
     auto lookout = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, state->lookout.get()));
-    if (!lookout) return;
+    if (!context || !lookout) return;
+    guardMediaCapture(context.get(), frame);
+    watchLinks(lookout.get(), state, page, frame);
+    if (state->handlers.empty()) return;
 
     // Marks this document in the isolated world, so a function kept past a navigation of its
     // frame cannot speak for the frame's next document.
@@ -242,13 +299,15 @@ void readUserData(GVariant* userData, ExtensionState& state) {
     GVariantIter* iter = nullptr;
     const char* site = nullptr;
     const char* appDomain = nullptr;
-    g_variant_get(userData, "(a(sb)&s&s)", &iter, &site, &appDomain);
+    const char* secret = nullptr;
+    g_variant_get(userData, "(a(sb)&s&s&s)", &iter, &site, &appDomain, &secret);
     const char* name = nullptr;
     gboolean withReply = FALSE;
     while (g_variant_iter_next(iter, "(&sb)", &name, &withReply)) state.handlers.push_back({name, withReply != FALSE});
     g_variant_iter_free(iter);
     state.site = Url::parse(site);
     state.appDomain = appDomain;
+    state.secret = secret;
 }
 
 // The main frame's document request is the one whose address the page has taken as its own: the
@@ -260,19 +319,20 @@ bool isMainFrameDocument(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
     return redirected && g_strcmp0(webkit_uri_response_get_uri(redirected), pageUri) == 0;
 }
 
-// An outside http(s) address never reaches the network from the main frame: the view decides
-// where it goes (the browser, in practice) and the page stays where it was. Iframes are not stopped.
+// An outside http(s) address never reaches the network from the main frame: its request is turned
+// into one for the UI process's own scheme, which fails it as cancelled (the page stays where it was)
+// and lets the view decide where the address goes (the browser, in practice). Iframes are not stopped.
 gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
     const auto& state = *static_cast<ExtensionState*>(data);
-    if (!state.site || !isMainFrameDocument(page, request, redirected)) return FALSE;
+    if (!state.site || state.secret.empty() || !isMainFrameDocument(page, request, redirected)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(request);
     const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) return FALSE;
     if (SiteDoor::isHome(url, *state.site) || SiteDoor::inApp(url, state.appDomain)) return FALSE;
-    webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new(wire::outsideMainFrameName, g_variant_new(wire::outsideMainFrameType, uri)),
-        nullptr, nullptr, nullptr);
-    return TRUE;
+    const std::string stopped = std::string(wire::stoppedScheme) + ":" + state.secret + ":" +
+                                takeString(g_uri_escape_string(uri, nullptr, FALSE));
+    webkit_uri_request_set_uri(request, stopped.c_str());
+    return FALSE;
 }
 
 void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer data) {

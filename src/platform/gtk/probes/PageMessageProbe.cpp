@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
     // No home address: the probe keeps every address in the view.
-    auto context = makePageMessageContext(handlers, "", "");
+    auto context = makePageMessageContext(handlers, "", "", "");
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
     auto viewRef = Ref<WebKitWebView>::sink(view);
     GtkWidget* window = gtk_window_new();
