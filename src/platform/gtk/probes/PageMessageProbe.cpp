@@ -1,5 +1,6 @@
 // Loads pages from two loopback origins in a real web view and prints every page message that
-// reaches the UI process as "name|body|main|origin", one per line, then quits. The expected lines
+// reaches the UI process as "name|body|main|origin", and every reported link activation as
+// "link|address|main|origin", one per line, then quits. The expected lines
 // are checked by page-message-origins.sh.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -36,15 +37,24 @@ std::string page(const Probe& probe, const char* path) {
                "  document.getElementById('same').onload = () => { f('stale-after-navigation'); " + post + "('stale-tried'); };\n"
                "  document.getElementById('same').src = '" + other + "/plain';\n"
                "}\n"
+               "addEventListener('load', () => {\n"
+               "  const link = document.getElementById('top-link');\n"
+               "  link.addEventListener('click', (e) => e.preventDefault());\n"
+               "  link.click();\n"
+               "});\n"
                "</script>\n"
+               "<a id='top-link' href='/nowhere#a'>top</a>\n"
                "<iframe src='" + other + "/child'></iframe>\n"
                "<iframe srcdoc=\"<script>" + post + "('srcdoc')</script>\"></iframe>\n"
                "<iframe sandbox='allow-scripts' srcdoc=\"<script>" + post + "('sandboxed')</script>\"></iframe>\n"
                "<iframe id='same' src='/same' onload='if (!window.once) { window.once = 1; stale(); }'></iframe>\n";
     if (g_str_equal(path, "/child"))
-        return "<script>" + post + "('cross-origin-child');\n"
+        return "<a id='child-link' href='" + other + "/elsewhere'>child</a>\n"
+               "<script>" + post + "('cross-origin-child');\n"
                "try { parent.webkit.messageHandlers.emailFrame.postMessage('via-parent'); } catch (e) { " + post +
-               "('parent-refused'); }</script>";
+               "('parent-refused'); }\n"
+               "addEventListener('click', (e) => { e.preventDefault(); e.stopImmediatePropagation(); }, true);\n"
+               "document.getElementById('child-link').click();</script>";
     if (g_str_equal(path, "/same"))
         return "<script>parent.webkit.messageHandlers.emailFrame.postMessage('same-origin-child-via-parent');</script>";
     return "<p>plain</p>";
@@ -98,6 +108,20 @@ int main(int argc, char** argv) {
                 reply->reject("refused here");
         }
     });
+
+    // Link activations the extension reports, with their frame.
+    g_signal_connect(view, "user-message-received", G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer) -> gboolean {
+        if (!g_str_equal(webkit_user_message_get_name(message), "brindlow.link-activated")) return FALSE;
+        const char* uri = nullptr;
+        gboolean main = FALSE;
+        const char* protocol = nullptr;
+        const char* host = nullptr;
+        guint16 port = 0;
+        g_variant_get(webkit_user_message_get_parameters(message), "(&sb&s&sq)", &uri, &main, &protocol, &host, &port);
+        std::printf("link|%s|%s|%s://%s:%u\n", uri, main ? "main" : "sub", protocol, host, port);
+        std::fflush(stdout);
+        return TRUE;
+    }), nullptr);
 
     const std::string start = "http://127.0.0.1:" + std::to_string(probe.topPort) + "/top";
     webkit_web_view_load_uri(view, start.c_str());

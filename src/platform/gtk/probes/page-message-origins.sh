@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the page-message probe under a virtual display and checks that every message arrives with
-# the true origin of the frame that owns the function it called, and that unattributable ones drop.
+# the true origin of the frame that owns the function it called, that unattributable ones drop,
+# and that link activations are reported with their frame even when the page hides the click.
 set -euo pipefail
 probe="$1"
 out=$(GTK_A11Y=none xvfb-run -a "$probe" 5 2>/dev/null)
@@ -19,6 +20,8 @@ emailFrame|"cross-origin-child"|sub|http://localhost:$other
 emailFrame|"parent-refused"|sub|http://localhost:$other
 emailFrame|"same-origin-child-via-parent"|main|http://127.0.0.1:$top
 emailFrame|"stale-tried"|main|http://127.0.0.1:$top
+link|http://127.0.0.1:$top/nowhere#a|main|http://127.0.0.1:$top
+link|http://localhost:$other/elsewhere|sub|http://localhost:$other
 END
 )
 got=$(grep -v '^ports|' <<<"$out" | sort)
@@ -27,4 +30,4 @@ if [ "$got" != "$(sort <<<"$expected")" ]; then
   diff <(sort <<<"$expected") <(echo "$got") || true
   exit 1
 fi
-echo "all page messages carried their true origin"
+echo "all page messages and link activations carried their true frame and origin"
