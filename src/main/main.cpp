@@ -9,8 +9,20 @@
 #include "main/StartupSettings.h"
 #include "platform/gtk/GtkPlatform.h"
 
+namespace {
+
+// Without a GPU, GTK's GL renderer runs in software: measured on the stand-in page it costs about
+// 100 MiB more (PSS of the whole tree) than the cairo renderer and draws nothing better. A choice the
+// user made in the environment stands.
+void preferSoftwareRendererWithoutGpu() {
+    if (!g_getenv("GSK_RENDERER") && !g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) g_setenv("GSK_RENDERER", "cairo", FALSE);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace brindlow;
+    preferSoftwareRendererWithoutGpu();
     const BuildTexts texts{build::site,  build::appDomain,       build::newestMac, build::macDownload,
                            build::appId, build::keychainService, build::buildNumber};
     const char* caches = g_get_user_cache_dir();
