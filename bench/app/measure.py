@@ -48,7 +48,8 @@ def options(argv):
     parser.add_argument("--settle", type=float, default=10.0, help="seconds after load before PSS (default 10)")
     parser.add_argument("--idle", type=float, default=60.0, help="seconds of idle measurement (default 60)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
-                        help="environment for Brindlow and the floor alike (same rendering configuration)")
+                        help="environment for Brindlow and the floor alike (same rendering configuration); "
+                             "without GSK_RENDERER, both get the renderer the app picks on this machine")
     parser.add_argument("--json", type=Path, help="also write the results here")
     parser.add_argument("--inner", type=Path, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
@@ -80,39 +81,47 @@ def name(pid: int) -> str:
         return "?"
 
 
-def usage(pid: int):
-    """(CPU seconds, context switches) of a process, all its threads included; None when gone."""
+def cpu_seconds(pid: int):
+    """CPU time of a process, its ended threads included; None when it is gone."""
     try:
         fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-        switches = 0
-        for task in Path(f"/proc/{pid}/task").iterdir():
-            for line in (task / "status").read_text().splitlines():
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    switches += int(line.split()[1])
-        return cpu, switches
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
     except (OSError, IndexError, ValueError):
         return None
 
 
-def snapshot(pids: list) -> dict:
+def thread_switches(pid: int) -> dict:
+    """Context switches per live thread; a thread's count ends with it, so deltas go per thread."""
     found = {}
-    for pid in pids:
-        value = usage(pid)
-        if value is not None:
-            found[(pid, started(pid))] = value
+    for task in Path(f"/proc/{pid}/task").glob("*"):
+        try:
+            lines = (task / "status").read_text().splitlines()
+        except OSError:
+            continue
+        found[(pid, int(task.name))] = sum(int(line.split()[1]) for line in lines
+                                           if line.startswith(("voluntary_ctxt_switches",
+                                                               "nonvoluntary_ctxt_switches")))
     return found
 
 
+def snapshot(pids: list):
+    cpu, switches = {}, {}
+    for pid in pids:
+        seconds = cpu_seconds(pid)
+        if seconds is not None:
+            cpu[(pid, started(pid))] = seconds
+            switches.update(thread_switches(pid))
+    return cpu, switches
+
+
 def idle_cost(exclude: set, seconds: float) -> dict:
-    before = snapshot(tree(exclude))
+    """CPU time and context switches of the tree over `seconds`; what started meanwhile counts whole,
+    threads that ended meanwhile count until the first look."""
+    cpu_before, switches_before = snapshot(tree(exclude))
     time.sleep(seconds)
-    after = snapshot(tree(exclude))
-    cpu = switches = 0.0
-    for key, (cpu_after, switches_after) in after.items():
-        cpu_before, switches_before = before.get(key, (0.0, 0))
-        cpu += cpu_after - cpu_before
-        switches += switches_after - switches_before
+    cpu_after, switches_after = snapshot(tree(exclude))
+    cpu = sum(value - cpu_before.get(key, 0.0) for key, value in cpu_after.items())
+    switches = sum(value - switches_before.get(key, 0) for key, value in switches_after.items())
     return {"idle_cpu_s": cpu, "idle_switches_per_s": switches / seconds}
 
 
@@ -165,11 +174,20 @@ def command(program: str, standin: StandIn, args, temp: Path) -> list:
             "--window-size=1280,820", *CHROMIUM_QUIET, *sandbox]
 
 
+def rendering(args) -> list:
+    """The rendering settings Brindlow and the floor share: those given, else what the app picks by
+    itself on this machine (the cairo renderer when there is no GPU device), so both draw alike."""
+    given = list(args.env)
+    if not any(item.startswith("GSK_RENDERER=") for item in given) and not Path("/dev/dri").is_dir():
+        given.append("GSK_RENDERER=cairo")
+    return given
+
+
 def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
     temp = Path(tempfile.mkdtemp(prefix=f"brindlow-bench-{program}-"))
     env = {**base_env, **session.sealed_env(temp)}
     if program in ("brindlow", "floor"):
-        env.update(dict(item.split("=", 1) for item in args.env))
+        env.update(dict(item.split("=", 1) for item in rendering(args)))
     standin.reset()
     standin.control("POST", "/timing", {"on": True})
     argv = command(program, standin, args, temp)
@@ -225,7 +243,7 @@ def report(results: dict, args) -> str:
         lines.append(f"  floor/Chromium first paint   {ratio(f['start_to_paint_s'], c['start_to_paint_s'])}")
     lines.append("")
     lines.append(f"idle window {args.idle:g} s, PSS {args.settle:g} s after load; environment for Brindlow and "
-                 f"the floor: {' '.join(args.env) or '(engine defaults)'}")
+                 f"the floor: {' '.join(rendering(args)) or '(engine defaults)'}")
     return "\n".join(lines)
 
 
