@@ -41,9 +41,13 @@ TEST_F(NotificationClicks, ClickLeadsToThePlaceOfTheNotification) {
         sim.loop.runPosted();
         EXPECT_TRUE(window->visible);
         ASSERT_EQ(view->loads.size(), c.load ? 1u : 0u);
-        if (c.load) EXPECT_EQ(view->loads[0].url.absoluteString(), *c.load);
+        if (c.load) {
+            EXPECT_EQ(view->loads[0].url.absoluteString(), *c.load);
+        }
         ASSERT_EQ(view->scripts.size(), c.routed ? 1u : 0u);
-        if (c.routed) EXPECT_EQ(view->scripts[0], routingScript(*c.routed));
+        if (c.routed) {
+            EXPECT_EQ(view->scripts[0], routingScript(*c.routed));
+        }
     }
 }
 
