@@ -163,6 +163,19 @@ class StandInPageCommands(E2ECase):
         waiter.join(15)
         self.assertEqual(json.loads(got["reply"][2])[0]["url"], f"{ACME}/")
 
+    def test_a_page_that_went_away_while_waiting_takes_no_command(self):
+        import http.client
+        import ssl
+        self.standin.enable_commands()
+        gone = http.client.HTTPSConnection("127.0.0.1", self.standin.info["proxyPort"], timeout=10,
+                                           context=ssl.create_default_context(cafile=self.standin.ca))
+        gone.set_tunnel(self.standin.home, 443)
+        gone.request("GET", "/_standin/commands?role=page")
+        gone.close()
+        self.standin.command("click", selector="#outside-link")
+        _, _, reply = self.standin.fetch(f"{HOME}/_standin/commands?role=page&wait=5")
+        self.assertEqual([c["selector"] for c in json.loads(reply)], ["#outside-link"])
+
     def test_reports_from_pages_land_in_the_log(self):
         self.standin.fetch(f"{ACME}/_standin/report", data=b'{"event": "go", "routed": "/mail/#/new", "kind": "x"}',
                            headers={"Content-Type": "application/json"})

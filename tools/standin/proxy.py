@@ -2,6 +2,7 @@
 leaf certificate and answers the requests inside them itself; plain-http absolute-URI requests
 work too. Every other host is refused: there is no network behind this proxy."""
 
+import select
 import socketserver
 import ssl
 import sys
@@ -91,7 +92,7 @@ class ProxyHandler(BaseHTTPRequestHandler):
         raw_query = raw_query.split("#")[0]
         headers = {k.lower(): v for k, v in self.headers.items()}
         request = routes.Request(self.command, scheme, place, path or "/", raw_query, headers,
-                                 self._read_body(), self.server.state, self.server.hosts)
+                                 self._read_body(), self.server.state, self.server.hosts, asking=self._asking)
         handler = routes.find(request)
         try:
             reply = handler(request) if handler else routes.not_found()
@@ -101,6 +102,14 @@ class ProxyHandler(BaseHTTPRequestHandler):
         if not getattr(handler, "internal", False):
             self.server.state.record(_entry(request, reply))
         self._send(reply)
+
+    def _asking(self) -> bool:
+        """The client still waits for the answer: it sends nothing meanwhile, so anything readable on
+        the connection (end of stream, a TLS close) means it has gone."""
+        try:
+            return not select.select([self.connection], [], [], 0)[0]
+        except (OSError, ValueError):
+            return False
 
     def _read_body(self) -> bytes:
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":

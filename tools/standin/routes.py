@@ -28,6 +28,8 @@ class Request:
     state: State
     hosts: Hosts
     match: Optional[re.Match] = None
+    # False once the client has gone away (for handlers that hold a request open).
+    asking: Callable[[], bool] = lambda: True
 
     @property
     def query(self) -> list:

@@ -19,7 +19,7 @@ def commands(request: Request):
         wait = min(max(float(request.arg("wait", _LONG_POLL)), 0.0), _LONG_POLL)
     except ValueError:
         wait = _LONG_POLL
-    return json_reply(request.state.take_commands(role, request.place.host, wait))
+    return json_reply(request.state.take_commands(role, request.place.host, wait, request.asking))
 
 
 @route("POST", r"/_standin/report", kinds=ALL, internal=True)

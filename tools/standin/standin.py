@@ -12,6 +12,7 @@ import sys
 sys.dont_write_bytecode = True
 
 import argparse  # noqa: E402
+import importlib  # noqa: E402
 import json  # noqa: E402
 import os  # noqa: E402
 import signal  # noqa: E402
@@ -25,11 +26,10 @@ import proxy  # noqa: E402
 from hosts import Hosts  # noqa: E402
 from state import State  # noqa: E402
 
-# Registration order is match order: the door and files come before the catch-all company pages.
-import site_internal  # noqa: E402,F401
-import site_door  # noqa: E402,F401
-import site_files  # noqa: E402,F401
-import site_pages  # noqa: E402,F401
+# Each site module registers its handlers when imported. Registration order is match order: the
+# door and files come before the catch-all company pages.
+for site in ("site_internal", "site_door", "site_files", "site_pages"):
+    importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]
 EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):

@@ -50,11 +50,13 @@ class State:
             self.changed.notify_all()
             return command
 
-    def take_commands(self, role: str, host: str, wait: float) -> list:
-        """Commands for a page of this role on this host; waits up to `wait` seconds for one."""
+    def take_commands(self, role: str, host: str, wait: float, asking=lambda: True) -> list:
+        """Commands for a page of this role on this host; waits up to `wait` seconds for one. A page
+        that went away meanwhile (asking() false: it reloaded or navigated) takes nothing, so no
+        command is lost on a dead connection."""
         deadline = time.monotonic() + wait
         with self.lock:
-            while True:
+            while asking():
                 mine = [c for c in self.commands
                         if c.get("where", "page") == role and c.get("host", host) == host]
                 if mine:
@@ -63,4 +65,5 @@ class State:
                 left = deadline - time.monotonic()
                 if left <= 0 or not self.commands_on:
                     return []
-                self.changed.wait(left)
+                self.changed.wait(min(left, 1.0))
+            return []
