@@ -25,7 +25,9 @@ class PageRouting(E2ECase):
 
 
 class EmailUnderPointer(E2ECase):
-    @unittest.skip("to be finished with the GTK front end: how its context menu is driven by keys under Xvfb")
+    # Under Xvfb, Down then Return activates the first item of the engine's context menu (seen: it
+    # reloads or goes back when there is no item of ours); what is missing is the item itself.
+    @unittest.skip("to be finished with the front end's \"Copy email ID\" context-menu item")
     def test_copy_email_id_offered_for_the_company_page_not_for_a_foreign_frame(self):
         self.standin.enable_commands()
         window = self.start_app()
