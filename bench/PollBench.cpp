@@ -77,40 +77,39 @@ struct Shell {
 
 // What a quiet tick looks like: counts, cursors, a wait list, notices and open chats already known.
 const std::string quietMail =
-    R"({"count": 3, "next": 5120, "wait": [5101, 5107, 5113, 5118],
-        "notices": [{"key": "n-1", "title": "Follow up", "hash": "#/drafts/1"}, {"key": "n-2"}], "items": []})";
-const std::string quietChat = R"({"badge": 2, "next": 880, "items": []})";
-const std::string quietWebsite =
-    R"({"items": [{"id": "w-1", "tag": "t-1", "title": "A visitor", "path": "/customers/#/c/1"},
-                  {"id": "w-2", "tag": "t-2", "title": "Jo", "path": "/customers/#/c/2"},
-                  {"id": "w-3", "tag": "t-3"}]})";
-const std::string summary = R"({"badge": 3})";
+    R"({"count":3,"next":5120,"wait":[5101,5107,5113,5118],)"
+    R"("notices":[{"key":"n-1","title":"Follow up","hash":"#/drafts/1"},{"key":"n-2"}],"items":[]})";
+const std::string quietChat = R"({"badge":2,"next":880,"items":[]})";
+const std::string quietWebsite = R"({"items":[{"id":"w-1","tag":"t-1","title":"A visitor","path":"/customers/#/c/1"},)"
+                                 R"({"id":"w-2","tag":"t-2","title":"Jo","path":"/customers/#/c/2"},)"
+                                 R"({"id":"w-3","tag":"t-3"}]})";
+const std::string summary = R"({"badge":3})";
 
-// One company entry of a notices reply; with `news`, one chat message is new on every pass.
+// One company entry of a notices reply, compact as a server sends it; with `news`, one chat message
+// is new on every pass.
 // Built by appending: GCC 12 at -O3 warns falsely about literal + string concatenations.
 std::string entry(int company, std::int64_t pass, bool news) {
     const std::string number = std::to_string(company);
-    std::string text = R"({"id": "c)";
+    std::string text = R"({"id":"c)";
     text += number;
-    text += R"(", "host": "company-)";
+    text += R"(","host":"company-)";
     text += number;
-    text += R"(", "name": "Company )";
+    text += R"(","name":"Company )";
     text += number;
-    text += R"(", "state": "ok", "chat": {"state": "ok", "badge": 1, "next": 40, "items": [)";
+    text += R"(","state":"ok","chat":{"state":"ok","badge":1,"next":40,"items":[)";
     if (news) {
-        text += R"({"tag": "m)";
+        text += R"({"tag":"m)";
         text += std::to_string(pass);
-        text += R"(", "title": "Jo", "subtitle": "Re: offer", "body": "Thanks!", "path": "/chat/5"})";
+        text += R"(","title":"Jo","subtitle":"Re: offer","body":"Thanks!","path":"/chat/5"})";
     }
-    text += R"(]},
-        "mail": {"state": "ok", "count": 2, "next": 900, "wait": [880, 884, 890],
-                 "notices": [{"key": "k1"}, {"key": "k2"}], "items": []},
-        "website": {"state": "ok", "badge": 1, "items": [{"id": "w1", "tag": "t1"}, {"id": "w2", "tag": "t2"}]}})";
+    text += R"(]},"mail":{"state":"ok","count":2,"next":900,"wait":[880,884,890],)"
+            R"("notices":[{"key":"k1"},{"key":"k2"}],"items":[]},)"
+            R"("website":{"state":"ok","badge":1,"items":[{"id":"w1","tag":"t1"},{"id":"w2","tag":"t2"}]}})";
     return text;
 }
 
 std::string noticesReply(int companies, std::int64_t pass, bool news) {
-    std::string body = R"({"label": true, "companies": [)";
+    std::string body = R"({"label":true,"companies":[)";
     for (int company = 0; company < companies; ++company) {
         if (company > 0) body += ",";
         body += entry(company, pass, news);
@@ -209,6 +208,22 @@ void BM_NoticesBody(benchmark::State& state) {
     reportPerPass(state, allocationsBefore, bytesBefore);
 }
 BENCHMARK(BM_NoticesBody)->Arg(50);
+
+void BM_AnnounceAcross(benchmark::State& state) {
+    Shell shell;
+    AppDelegate& app = *shell.app;
+    app.usingAcross = true;
+    const auto reply = readNoticesReply(noticesReply(static_cast<int>(state.range(0)), 0, false));
+    app.announceAcross(reply->companies);
+    const std::uint64_t allocationsBefore = allocations.load();
+    const std::uint64_t bytesBefore = allocatedBytes.load();
+    for (auto _ : state) {
+        app.announceAcross(reply->companies);
+        shell.forget();
+    }
+    reportPerPass(state, allocationsBefore, bytesBefore);
+}
+BENCHMARK(BM_AnnounceAcross)->Arg(50);
 
 }  // namespace
 }  // namespace brindlow

@@ -1,5 +1,6 @@
-#include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,11 +73,12 @@ void AppDelegate::acrossReplied(std::int64_t generation, const HttpReply& reply)
 }
 
 void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
-    std::set<std::string> kept;
+    std::vector<std::string_view> kept;
+    kept.reserve(companies.size());
     for (const CompanyEntry& entry : companies) {
         if (!entry.id || !entry.host || !SiteDoor::validName(*entry.host) || entry.state == "gone") continue;
         const std::string& id = *entry.id;
-        kept.insert(id);
+        kept.push_back(id);
         // Moved out rather than copied: nothing reads the table while the announcers run.
         const auto known = across.find(id);
         Company record = known == across.end() ? Company() : std::move(known->second);
@@ -89,7 +91,8 @@ void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
         }
         across[id] = std::move(record);
     }
-    std::erase_if(across, [&](const auto& item) { return !kept.contains(item.first); });
+    std::sort(kept.begin(), kept.end());
+    std::erase_if(across, [&](const auto& item) { return !std::binary_search(kept.begin(), kept.end(), item.first); });
     updateBadge();
 }
 
