@@ -1,5 +1,5 @@
-"""HTML of the stand-in's pages. Static apart from event handlers; scripts that poll or report
-timing are added only while a test asks for them."""
+"""HTML of the stand-in's pages. Static apart from event handlers; scripts that poll, report timing
+or sound new mail are added only while a test asks for them."""
 
 from html import escape
 from pathlib import Path
@@ -16,12 +16,14 @@ def _asset(name: str) -> str:
 
 
 def document(title: str, body: str, *, role: str = "page", commands: bool = False,
-             timing: bool = False) -> str:
+             timing: bool = False, sounder: bool = False) -> str:
     scripts = [_asset("page.js")]
     if commands:
         scripts.append(_asset("commands.js"))
     if timing:
         scripts.append(_asset("timing.js"))
+    if sounder and role == "page":
+        scripts.append(_asset("sounder.js"))
     script = "".join(f"<script>{s}</script>\n" for s in scripts)
     return (f'<!doctype html>\n<html lang="en"><head><meta charset="utf-8">'
             f'<meta name="viewport" content="width=device-width"><title>{escape(title)}</title>'

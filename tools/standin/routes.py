@@ -56,9 +56,11 @@ class Request:
         return jar
 
     def page_scripts(self) -> dict:
-        """Which optional scripts a page gets: command polling and load timing, each only on request."""
+        """Which optional scripts a page gets: command polling, load timing and the page's own mail
+        sound, each only on request."""
         with self.state.lock:
-            return {"commands": self.state.commands_on, "timing": self.state.timing_on}
+            return {"commands": self.state.commands_on, "timing": self.state.timing_on,
+                    "sounder": self.state.sounder_on}
 
     @property
     def origin(self) -> str:

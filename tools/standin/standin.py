@@ -27,8 +27,8 @@ from hosts import Hosts  # noqa: E402
 from state import State  # noqa: E402
 
 # Each site module registers its handlers when imported. Registration order is match order: the
-# door and files come before the catch-all company pages.
-for site in ("site_internal", "site_door", "site_files", "site_pages"):
+# door, files and polling endpoints come before the catch-all company pages.
+for site in ("site_internal", "site_door", "site_files", "site_polling", "site_pages"):
     importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]

@@ -26,6 +26,9 @@ class State:
         self.tickets = {}
         self.sessions = set()
         self.manifest_build = None
+        self.sounder_on = False
+        # The polling endpoints' mail, chats and switches (site_polling); made on first use.
+        self.polling = None
 
     def record(self, entry: dict) -> dict:
         with self.lock:
