@@ -1,5 +1,7 @@
 #include "platform/gtk/EngineDownload.h"
 
+#include <glib/gstdio.h>
+
 #include <string>
 
 #include "platform/gtk/EngineWebView.h"
@@ -108,7 +110,12 @@ void EngineDownload::end() {
     bool complete = !failed_;
     if (WebKitURIResponse* response = webkit_download_get_response(download_.get())) {
         const guint64 expected = webkit_uri_response_get_content_length(response);
-        if (expected > 0 && webkit_download_get_received_data_length(download_.get()) < expected) complete = false;
+        if (!failed_ && expected > 0 && webkit_download_get_received_data_length(download_.get()) < expected) {
+            complete = false;
+            // The engine thinks it is done and leaves the cut-off file behind: a failed download must
+            // not look like a file to open.
+            if (const char* destination = webkit_download_get_destination(download_.get())) g_unlink(destination);
+        }
     }
     if (auto delegate = delegate_.lock()) {
         if (complete)

@@ -125,6 +125,29 @@ int main(int argc, char** argv) {
 
     const std::string start = "http://127.0.0.1:" + std::to_string(probe.topPort) + "/top";
     webkit_web_view_load_uri(view, start.c_str());
+
+    // The shell's own pages are loaded from a string: their main frame speaks with no web origin,
+    // while a sandboxed frame inside one, or a data: document on top, stays unattributable.
+    auto builtIn = Ref<WebKitWebView>::sink(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
+    PageMessageReceiver builtInReceiver(builtIn.get(), handlers, [](ReceivedPageMessage m, std::optional<PageReply>) {
+        std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
+                    m.protocol.c_str(), m.host.c_str(), m.port);
+        std::fflush(stdout);
+    });
+    webkit_web_view_load_html(builtIn.get(),
+                              "<script>webkit.messageHandlers.emailFrame.postMessage('built-in')</script>"
+                              "<iframe sandbox='allow-scripts' srcdoc=\"<script>webkit.messageHandlers.emailFrame"
+                              ".postMessage('built-in-sandboxed-child')</script>\"></iframe>",
+                              nullptr);
+    auto dataDocument = Ref<WebKitWebView>::sink(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
+    PageMessageReceiver dataReceiver(dataDocument.get(), handlers, [](ReceivedPageMessage m, std::optional<PageReply>) {
+        std::printf("%s|%s|data-view\n", m.name.c_str(), m.bodyJson.c_str());
+        std::fflush(stdout);
+    });
+    webkit_web_view_load_uri(dataDocument.get(),
+                             "data:text/html,<script>webkit.messageHandlers.emailFrame.postMessage('data-url')</script>");
     const double seconds = argc > 1 ? g_ascii_strtod(argv[1], nullptr) : 4.0;
     auto loop = Ref<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
     g_timeout_add(static_cast<guint>(seconds * 1000), [](gpointer l) {

@@ -22,6 +22,7 @@ emailFrame|"same-origin-child-via-parent"|main|http://127.0.0.1:$top
 emailFrame|"stale-tried"|main|http://127.0.0.1:$top
 link|http://127.0.0.1:$top/nowhere#a|main|http://127.0.0.1:$top
 link|http://localhost:$other/elsewhere|sub|http://localhost:$other
+emailFrame|"built-in"|main|://:0
 END
 )
 got=$(grep -v '^ports|' <<<"$out" | sort)

@@ -1,0 +1,162 @@
+// Runs downloads through a real engine view from a small loopback server and prints how each one
+// ended, as "<file> finished|failed <bytes on disk or -> <existing file intact|->", one per line.
+// Checked by downloads.sh: a complete file finishes; a server that closes early, a destination
+// that exists already and a refused destination fail; a file that was there is never touched.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Settings.h"
+#include "platform/gtk/EngineFactory.h"
+#include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/NetworkSession.h"
+#include "platform/gtk/Owned.h"
+
+using namespace brindlow;
+using namespace brindlow::gtk;
+
+namespace {
+
+// What the loopback server answers for each path: full replies written as they are, then closed.
+std::string replyFor(const std::string& path) {
+    const auto file = [](const std::string& name, const std::string& body, std::size_t claimed) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" +
+               name + "\"\r\nContent-Length: " + std::to_string(claimed) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    if (path == "/complete") return file("complete.bin", "0123456789", 10);
+    if (path == "/short") return file("short.bin", "01234", 100);
+    if (path == "/exists") return file("exists.bin", "new", 3);
+    if (path == "/refused") return file("refused.bin", "x", 1);
+    if (path == "/ready")
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\nConnection: close\r\n\r\n"
+               "<title>ready</title>";
+    return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
+    GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+    char buffer[4096] = {};
+    const gssize read = g_input_stream_read(in, buffer, sizeof buffer - 1, nullptr, nullptr);
+    std::string request(buffer, read > 0 ? static_cast<std::size_t>(read) : 0);
+    const auto start = request.find(' ');
+    const auto end = request.find(' ', start + 1);
+    const std::string path = start == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
+    const std::string reply = replyFor(path);
+    g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection)), reply.data(), reply.size(),
+                              nullptr, nullptr, nullptr);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    return TRUE;
+}
+
+class Probe final : public NavigationDelegate, public DownloadDelegate, public std::enable_shared_from_this<Probe> {
+public:
+    explicit Probe(std::string folder) : folder_(std::move(folder)) {}
+
+    void decideActionPolicy(WebView&, const NavigationAction&, Once<void(ActionPolicy)> decision) override {
+        decision(ActionPolicy::allow);
+    }
+    void decideResponsePolicy(WebView&, const NavigationResponse& response, Once<void(ResponsePolicy)> decision) override {
+        decision(headerField(response.headers, "Content-Disposition") ? ResponsePolicy::download : ResponsePolicy::allow);
+    }
+    void responseBecameDownload(WebView&, const std::shared_ptr<Download>& download) override {
+        download->setDelegate(weak_from_this());
+    }
+    void provisionalNavigationStarted(WebView&) override {}
+    void provisionalNavigationFailed(WebView&, const NavigationError&) override {}
+    void contentProcessEnded(WebView&) override {}
+
+    void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse&,
+                           const std::string& suggestedName, Once<void(std::optional<std::string>)> path) override {
+        names_[download->identity()] = suggestedName;
+        if (suggestedName == "refused.bin") return path(std::nullopt);
+        path(folder_ + "/" + suggestedName);
+    }
+    void didFinish(const std::shared_ptr<Download>& download) override { report(download, "finished"); }
+    void didFail(const std::shared_ptr<Download>& download) override { report(download, "failed"); }
+
+    int ended = 0;
+
+private:
+    void report(const std::shared_ptr<Download>& download, const char* how) {
+        const std::string name = names_[download->identity()];
+        const std::string path = folder_ + "/" + name;
+        gchar* contents = nullptr;
+        gsize length = 0;
+        const bool there = g_file_get_contents(path.c_str(), &contents, &length, nullptr);
+        g_free(contents);
+        std::printf("%s %s %s\n", name.c_str(), how, there ? std::to_string(length).c_str() : "-");
+        std::fflush(stdout);
+        ++ended;
+    }
+
+    std::string folder_;
+    std::map<Download::Identity, std::string> names_;
+};
+
+}  // namespace
+
+int main() {
+    gtk_init();
+    const std::string folder = takeString(g_dir_make_tmp("brindlow-download-probe-XXXXXX", nullptr));
+    const std::string existing = folder + "/exists.bin";
+    g_file_set_contents(existing.c_str(), "old", -1, nullptr);
+
+    auto service = Ref<GSocketService>::adopt(g_socket_service_new());
+    auto address = Ref<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    auto socketAddress = Ref<GSocketAddress>::adopt(g_inet_socket_address_new(address.get(), 0));
+    GSocketAddress* bound = nullptr;
+    g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), socketAddress.get(), G_SOCKET_TYPE_STREAM,
+                                  G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
+    const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    g_signal_connect(service.get(), "incoming", G_CALLBACK(onIncoming), nullptr);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    installSettings(Settings{*Url::parse(base + "/"), "example.net", 5.0,
+                             *Url::parse("https://www.example.org/download/mac.json"),
+                             *Url::parse("https://www.example.org/download/Brindlow.dmg"), folder, "com.example.Probe",
+                             "com.example.Probe.identity", ""});
+    NetworkSession network("com.example.BrindlowDownloadProbe", NetworkSettings{});
+    EngineFactory engine(network);
+    auto view = engine.makeWebView(WebConfiguration{});
+    auto probe = std::make_shared<Probe>(folder);
+    view->setNavigationDelegate(probe);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), EngineWebView::of(*view)->widget());
+    gtk_window_present(GTK_WINDOW(window));
+
+    // A first page starts the web process, which can take long on a busy machine.
+    bool ready = false;
+    auto watch = view->observeTitle([&](std::optional<std::string> title) { ready = title == "ready"; });
+    WebRequest first(*Url::parse(base + "/ready"));
+    first.timeout = 300;
+    view->load(first);
+    while (!ready) g_main_context_iteration(nullptr, TRUE);
+
+    // One by one, so each line belongs to one download.
+    const char* paths[] = {"/short", "/complete", "/refused", "/exists"};
+    for (int i = 0; i < 4; ++i) {
+        const int before = probe->ended;
+        if (i % 2 == 1)
+            view->startDownload(WebRequest{*Url::parse(base + paths[i])},
+                                [probe](std::shared_ptr<Download> download) { download->setDelegate(probe); });
+        else
+            view->load(WebRequest{*Url::parse(base + paths[i])});
+        bool timedOut = false;
+        const guint guard = g_timeout_add_seconds(20, [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        }, &timedOut);
+        while (probe->ended == before && !timedOut) g_main_context_iteration(nullptr, TRUE);
+        if (!timedOut) g_source_remove(guard);
+    }
+    gchar* old = nullptr;
+    g_file_get_contents(existing.c_str(), &old, nullptr, nullptr);
+    std::printf("existing %s\n", old ? old : "-");
+    g_free(old);
+    return 0;
+}
