@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gtk/Owned.h"
@@ -77,9 +78,18 @@ void destroyState(gpointer data) {
     std::unique_ptr<ExtensionState> state(static_cast<ExtensionState*>(data));
 }
 
+// The shell's own pages (the waiting page, the error page) are loaded from a string into the main
+// frame: no base address, so the engine shows "about:blank" with an opaque origin. Such a document
+// is attributed as having no web origin; an opaque origin anywhere else (sandboxed frames, data:
+// documents) stays unattributable.
+bool isBuiltInDocument(WebKitFrame* frame) {
+    const char* uri = webkit_frame_get_uri(frame);
+    return webkit_frame_is_main_frame(frame) && uri && std::string_view(uri) == "about:blank";
+}
+
 // The frame's security origin and document token as its isolated world sees them. Absent when the
 // function outlived the document it was made for (another page in that frame now), or when the
-// origin is opaque: such a message cannot be attributed and is dropped.
+// origin is opaque outside a built-in document: such a message cannot be attributed and is dropped.
 std::optional<OriginParts> trueOrigin(const Binding& binding, WebKitFrame* frame) {
     auto lookout = Ref<JSCContext>::adopt(
         webkit_frame_get_js_context_for_script_world(frame, binding.state->lookout.get()));
@@ -89,7 +99,9 @@ std::optional<OriginParts> trueOrigin(const Binding& binding, WebKitFrame* frame
         return std::nullopt;
     auto origin = Ref<JSCValue>::adopt(jsc_context_evaluate(lookout.get(), "self.origin", -1));
     if (!origin || !jsc_value_is_string(origin.get())) return std::nullopt;
-    return splitOrigin(takeString(jsc_value_to_string(origin.get())));
+    const std::string serialised = takeString(jsc_value_to_string(origin.get()));
+    if (serialised == "null" && isBuiltInDocument(frame)) return OriginParts{};
+    return splitOrigin(serialised);
 }
 
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
