@@ -2,7 +2,7 @@
 "brindlow:go" message instead of loading a page, and "Copy email ID" copies the id the page reported
 and raises email-id-copied in the page and its own frames, never for an id from a foreign frame."""
 
-import unittest
+import time
 
 from harness import x11
 from harness.case import E2ECase
@@ -25,29 +25,38 @@ class PageRouting(E2ECase):
 
 
 class EmailUnderPointer(E2ECase):
-    # Under Xvfb, Down then Return activates the first item of the engine's context menu (seen: it
-    # reloads or goes back when there is no item of ours); what is missing is the item itself.
-    @unittest.skip("to be finished with the front end's \"Copy email ID\" context-menu item")
-    def test_copy_email_id_offered_for_the_company_page_not_for_a_foreign_frame(self):
+    """The context menu opens at the pointer (no window manager under Xvfb), its first item just
+    below and right of it: ours when offered, otherwise the engine's own "Back"."""
+
+    def setUp(self):
+        super().setUp()
         self.standin.enable_commands()
-        window = self.start_app()
+        self.window = self.start_app()
         self.standin.command("click", selector="#company-acme")
         self.app.wait_title("Acme · Brindlow")
         wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 30, "the foreign frame to load")
-        company = f"acme.{self.settings.app_domain}"
 
+    def choose_first_context_item(self):
+        size = x11.geometry(self.window)
+        x, y = size["width"] // 2, size["height"] // 2
+        x11.click(self.window, x, y, button=3)
+        time.sleep(1)  # the menu has no trace outside the X server until it is painted
+        self.screenshot("menu")
+        x11.click(self.window, x + 60, y + 21)
+
+    def test_copy_email_id_copies_the_company_pages_id_and_tells_its_frames(self):
+        self.standin.command_result(self.standin.command("post", name="emailFrame", body="12345"))
+        mark = self.standin.mark()
+        self.choose_first_context_item()
+        copied = wait_for(lambda: len(self.standin.reports("email-id-copied", since=mark)) >= 2 and
+                          self.standin.reports("email-id-copied", since=mark), 10, "the page and its own frame told")
+        company = f"acme.{self.settings.app_domain}"
+        self.assertEqual(sorted((r["host"], r["role"]) for r in copied), [(company, "frame"), (company, "page")])
+
+    def test_no_copy_for_an_id_from_a_foreign_frame(self):
         self.standin.command_result(self.standin.command("post", where="frame", host=OUTSIDE, name="emailFrame",
                                                          body="666"))
         mark = self.standin.mark()
-        x11.click(window, button=3)
-        x11.keys(window, "Down", "Return")
+        self.choose_first_context_item()
         self.assertTrue(holds_for(lambda: not self.standin.reports("email-id-copied", since=mark), 3),
                         "a foreign frame's email id was offered for copying")
-        x11.keys(window, "Escape")
-
-        self.standin.command_result(self.standin.command("post", name="emailFrame", body="12345"))
-        x11.click(window, button=3)
-        x11.keys(window, "Down", "Return")
-        copied = wait_for(lambda: len(self.standin.reports("email-id-copied", since=mark)) >= 2 and
-                          self.standin.reports("email-id-copied", since=mark), 10, "the page and its own frame told")
-        self.assertEqual(sorted((r["host"], r["role"]) for r in copied), [(company, "frame"), (company, "page")])
