@@ -10,7 +10,8 @@ namespace brindlow {
 
 namespace {
 
-// The desktop's own notification settings; where it is not installed the button does nothing.
+// The desktop's own notification settings panel; where it is not installed the sheet offers no way
+// to open it.
 constexpr const char* notificationSettingsProgram = "/usr/bin/gnome-control-center";
 
 }  // namespace
@@ -33,12 +34,16 @@ void AppDelegate::tellBannersOff(const std::string& build) {
     platform.defaults.setString("bannersToldFor", build);
     window->makeKeyAndOrderFront();
     platform.app.activateIgnoringOtherApps();
-    const AlertSheet alert{"Brindlow can't show banners",
-                           "New mail, chats and website chats won't pop up on your screen. In System Settings, turn on "
-                           "Allow notifications for Brindlow and choose Banners.",
-                           {"Open System Settings", "Not now"}};
-    window->showAlert(alert, weakly(shared_from_this(), [](AppDelegate& self, std::optional<std::size_t> button) {
-                          if (button == 0u) self.platform.process.launch(notificationSettingsProgram, {"notifications"});
+    const bool canOpen = platform.files.exists(notificationSettingsProgram);
+    AlertSheet alert{"Brindlow can't show banners",
+                     "New mail, chats and website chats won't pop up on your screen. In System Settings, turn on "
+                     "Allow notifications for Brindlow and choose Banners.",
+                     {"Not now"}};
+    if (canOpen) alert.buttons.insert(alert.buttons.begin(), "Open System Settings");
+    window->showAlert(alert,
+                      weakly(shared_from_this(), [canOpen](AppDelegate& self, std::optional<std::size_t> button) {
+                          if (canOpen && button == 0u)
+                              self.platform.process.launch(notificationSettingsProgram, {"notifications"});
                       }));
 }
 

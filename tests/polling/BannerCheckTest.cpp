@@ -7,6 +7,10 @@ const std::string build = "202401020304";
 
 class BannerCheck : public PollingTest {
 protected:
+    BannerCheck() { sim.files.addFile(settingsPanel); }
+
+    static constexpr const char* settingsPanel = "/usr/bin/gnome-control-center";
+
     void check(AuthorizationStatus status, AlertStyle style) {
         sim.notifications.settings = {status, style};
         app->checkBanners();
@@ -62,6 +66,16 @@ TEST_F(BannerCheck, FirstButtonOpensTheDesktopNotificationSettings) {
     sim.loop.runPosted();
     ASSERT_EQ(sim.process.launches.size(), 1u);
     EXPECT_EQ(sim.process.launches[0].arguments, std::vector<std::string>{"notifications"});
+}
+
+TEST_F(BannerCheck, WithoutTheDesktopSettingsPanelOnlyNotNowIsOffered) {
+    sim.files.removeTree(settingsPanel);
+    check(AuthorizationStatus::denied, AlertStyle::none);
+    ASSERT_EQ(window->sheets.size(), 1u);
+    EXPECT_EQ(window->sheets.front().alert.buttons, std::vector<std::string>{"Not now"});
+    ASSERT_TRUE(window->pressButton(0));
+    sim.loop.runPosted();
+    EXPECT_TRUE(sim.process.launches.empty());
 }
 
 TEST_F(BannerCheck, NoWindowNoSheetAndNothingRecordedAsTold) {

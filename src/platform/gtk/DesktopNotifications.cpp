@@ -1,7 +1,10 @@
 #include "platform/gtk/DesktopNotifications.h"
 
 #include <cstring>
+#include <memory>
+#include <optional>
 
+#include "platform/gtk/BannerPolicy.h"
 #include "platform/gtk/NotifyCall.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/Ref.h"
@@ -28,10 +31,22 @@ GVariant* notifyArguments(const NotifyCall& call) {
                          call.summary.c_str(), call.body.c_str(), &actions, &hints, call.expireTimeout);
 }
 
-template <typename Done>
-struct Pending {
-    Done done;
-};
+using SchemaPtr = std::unique_ptr<GSettingsSchema, FreeWith<g_settings_schema_unref>>;
+
+// GNOME keeps per-application notification switches in a relocatable schema; other desktops have
+// none, and looking the schema up (instead of naming it to GSettings) keeps its absence harmless.
+std::optional<DesktopPolicy> desktopPolicy(const std::string& appId) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return std::nullopt;
+    const SchemaPtr schema(g_settings_schema_source_lookup(source, "org.gnome.desktop.notifications.application", TRUE));
+    if (!schema || !g_settings_schema_has_key(schema.get(), "enable") ||
+        !g_settings_schema_has_key(schema.get(), "show-banners"))
+        return std::nullopt;
+    const auto settings =
+        Ref<GSettings>::adopt(g_settings_new_full(schema.get(), nullptr, desktopPolicyPath(appId).c_str()));
+    return DesktopPolicy{g_settings_get_boolean(settings.get(), "enable") != FALSE,
+                         g_settings_get_boolean(settings.get(), "show-banners") != FALSE};
+}
 
 }  // namespace
 
@@ -77,22 +92,26 @@ void DesktopNotifications::requestAuthorization(std::uint32_t, Once<void(bool gr
 
 void DesktopNotifications::getSettings(Once<void(NotificationSettings)> done) {
     subscribe();
+    const std::optional<DesktopPolicy> policy = desktopPolicy(appId_);
     GDBusConnection* connection = bus();
     if (!connection) {
-        mainQueue_.post([done = std::move(done)]() mutable { done(NotificationSettings{AuthorizationStatus::denied, AlertStyle::none}); });
+        mainQueue_.post([done = std::move(done), policy]() mutable { done(bannerSettings(policy, std::nullopt)); });
         return;
     }
-    using Call = Pending<Once<void(NotificationSettings)>>;
+    struct Call {
+        std::optional<DesktopPolicy> policy;
+        Once<void(NotificationSettings)> done;
+    };
+    // A server that answers GetCapabilities is one that shows what is posted.
     g_dbus_connection_call(
         connection, serverName, serverPath, serverName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call*>(data));
             auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-            call->done(reply ? NotificationSettings{AuthorizationStatus::authorized, AlertStyle::banner}
-                             : NotificationSettings{AuthorizationStatus::denied, AlertStyle::none});
+            call->done(bannerSettings(call->policy, static_cast<bool>(reply)));
         },
-        std::make_unique<Call>(Call{std::move(done)}).release());
+        std::make_unique<Call>(Call{policy, std::move(done)}).release());
 }
 
 void DesktopNotifications::add(const NotificationRequest& request, Once<void(bool added)> done) {
