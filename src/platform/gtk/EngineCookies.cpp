@@ -23,6 +23,18 @@ Cookie fromSoup(SoupCookie* soup) {
     return cookie;
 }
 
+using SoupCookiePtr = std::unique_ptr<SoupCookie, FreeWith<soup_cookie_free>>;
+using DateTimePtr = std::unique_ptr<GDateTime, FreeWith<g_date_time_unref>>;
+
+// A list of cookies handed over by the engine: the list and every cookie in it.
+struct CookieList {
+    GList* list = nullptr;
+    explicit CookieList(GList* taken) : list(taken) {}
+    CookieList(const CookieList&) = delete;
+    CookieList& operator=(const CookieList&) = delete;
+    ~CookieList() { g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+};
+
 template <typename Done>
 struct Pending {
     Done done;
@@ -38,35 +50,32 @@ void EngineCookies::getAllCookies(Once<void(std::vector<Cookie>)> done) {
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> pending(static_cast<Call*>(data));
             GErrorOut error;
-            GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out());
+            const CookieList owned{webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out())};
             std::vector<Cookie> cookies;
-            for (GList* item = list; item; item = item->next) cookies.push_back(fromSoup(static_cast<SoupCookie*>(item->data)));
-            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            for (GList* item = owned.list; item; item = item->next) cookies.push_back(fromSoup(static_cast<SoupCookie*>(item->data)));
             pending->done(std::move(cookies));
         },
         call.release());
 }
 
 void EngineCookies::setCookie(const Cookie& cookie, Once<void()> done) {
-    SoupCookie* soup = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
-                                       cookie.path.c_str(), -1);
-    soup_cookie_set_secure(soup, cookie.secure);
+    const SoupCookiePtr soup(soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
+                                             cookie.path.c_str(), -1));
+    soup_cookie_set_secure(soup.get(), cookie.secure);
     if (cookie.expiry) {
-        GDateTime* expires = g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(cookie.expiry->sinceEpoch)));
-        soup_cookie_set_expires(soup, expires);
-        g_date_time_unref(expires);
+        const DateTimePtr expires(g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(cookie.expiry->sinceEpoch))));
+        soup_cookie_set_expires(soup.get(), expires.get());
     }
     using Call = Pending<Once<void()>>;
     auto call = std::make_unique<Call>(Call{std::move(done)});
     webkit_cookie_manager_add_cookie(
-        manager_, soup, nullptr,
+        manager_, soup.get(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> pending(static_cast<Call*>(data));
             webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
             pending->done();
         },
         call.release());
-    soup_cookie_free(soup);
 }
 
 }  // namespace brindlow::gtk

@@ -234,11 +234,10 @@ void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
 }
 
 void EngineWebView::load(const WebRequest& request) {
-    WebKitURIRequest* engineRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
-    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest))
+    auto engineRequest = Ref<WebKitURIRequest>::adopt(webkit_uri_request_new(request.url.absoluteString().c_str()));
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest.get()))
         for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
-    webkit_web_view_load_request(view_.get(), engineRequest);
-    g_object_unref(engineRequest);
+    webkit_web_view_load_request(view_.get(), engineRequest.get());
     armTimeout(request.timeout);
 }
 
@@ -294,9 +293,8 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char
 gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri, GTlsCertificate* certificate,
                                                   GTlsCertificateFlags, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
-    GUri* guri = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    const std::string host = guri && g_uri_get_host(guri) ? g_uri_get_host(guri) : "";
-    if (guri) g_uri_unref(guri);
+    const std::unique_ptr<GUri, FreeWith<g_uri_unref>> guri(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+    const std::string host = guri && g_uri_get_host(guri.get()) ? g_uri_get_host(guri.get()) : "";
     if (!me->network_.allowIfVouched(certificate, host)) return FALSE;
     webkit_web_view_load_uri(view, uri);
     return TRUE;

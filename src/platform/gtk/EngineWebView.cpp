@@ -155,14 +155,13 @@ void EngineWebView::setUp(const WebConfiguration& configuration) {
     for (const UserScript& script : configuration.userScripts) {
         const bool client = script.world == ContentWorld::defaultClient;
         if (client && !script.mainFrameOnly) clientWorldMainFrameOnly_ = false;
-        WebKitUserScript* user = webkit_user_script_new_for_world(
+        const std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>> user(webkit_user_script_new_for_world(
             script.source.c_str(),
             script.mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             script.injectionTime == InjectionTime::documentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
                                                                  : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-            client ? clientWorld : nullptr, nullptr, nullptr);
-        webkit_user_content_manager_add_script(contentManager_.get(), user);
-        webkit_user_script_unref(user);
+            client ? clientWorld : nullptr, nullptr, nullptr));
+        webkit_user_content_manager_add_script(contentManager_.get(), user.get());
     }
 
     std::vector<PageHandlerName> pageNames;

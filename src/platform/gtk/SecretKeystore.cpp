@@ -7,6 +7,8 @@ namespace brindlow::gtk {
 
 namespace {
 
+using SecretValuePtr = std::unique_ptr<SecretValue, FreeWith<secret_value_unref>>;
+
 struct ItemList {
     GList* items = nullptr;
     ItemList() = default;
@@ -33,13 +35,11 @@ std::optional<std::vector<std::uint8_t>> SecretKeystore::read(const std::string&
                                               "service", service_.c_str(), "account", account.c_str(), nullptr);
     for (GList* item = found.items; item; item = item->next) {
         auto* retrievable = SECRET_RETRIEVABLE(item->data);
-        SecretValue* value = secret_retrievable_retrieve_secret_sync(retrievable, nullptr, nullptr);
+        const SecretValuePtr value(secret_retrievable_retrieve_secret_sync(retrievable, nullptr, nullptr));
         if (!value) continue;
         gsize length = 0;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value, &length));
-        std::vector<std::uint8_t> secret(bytes, bytes + length);
-        secret_value_unref(value);
-        return secret;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value.get(), &length));
+        return std::vector<std::uint8_t>(bytes, bytes + length);
     }
     return std::nullopt;
 }
@@ -49,12 +49,11 @@ bool SecretKeystore::add(const std::string& account, const std::vector<std::uint
     existing.items = secret_password_search_sync(schema_, SECRET_SEARCH_ALL, nullptr, nullptr, "service",
                                                  service_.c_str(), "account", account.c_str(), nullptr);
     if (existing.items) return false;
-    SecretValue* value = secret_value_new(reinterpret_cast<const char*>(secret.data()),
-                                          static_cast<gssize>(secret.size()), "application/octet-stream");
+    const SecretValuePtr value(secret_value_new(reinterpret_cast<const char*>(secret.data()),
+                                                static_cast<gssize>(secret.size()), "application/octet-stream"));
     const gboolean stored = secret_password_store_binary_sync(schema_, SECRET_COLLECTION_DEFAULT, "Brindlow device key",
-                                                             value, nullptr, nullptr, "service", service_.c_str(),
+                                                             value.get(), nullptr, nullptr, "service", service_.c_str(),
                                                              "account", account.c_str(), nullptr);
-    secret_value_unref(value);
     return stored;
 }
 
