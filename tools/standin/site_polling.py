@@ -12,7 +12,7 @@ from typing import Optional
 
 from control import ControlError, control
 from mailbox import KNOWN_COMPANIES, MAILS, company_id, company_title
-from routes import Reply, Request, json_reply, route
+from routes import Reply, Request, json_reply, redirect, route
 from state import State
 
 SITES = ("home", "company")
@@ -170,6 +170,20 @@ def notices(request: Request):
         companies = [_company_entry(book, name, request.hosts.app_domain, body["after"].get(company_id(name)))
                      for name in book.companies]
         return json_reply({"label": book.label, "companies": companies})
+
+
+@route("GET", r"/_standin/cookie", kinds=("home", "company", "bare"))
+def set_cookie(request: Request):
+    """Gives the browser a cookie (secure, path "/"; for the whole company-site domain with
+    shared=1, else for this host alone) and sends it on to "then" on the same host."""
+    name = request.arg("name", "")
+    if not name.isidentifier():
+        return json_reply({"error": "name is letters, digits and _"}, 400)
+    then = request.arg("then", "/")
+    if not then.startswith("/") or then.startswith("//"):
+        then = "/"
+    shared = f"; Domain={request.hosts.app_domain}" if request.arg("shared") == "1" and request.place.kind != "home" else ""
+    return redirect(then, headers=[("Set-Cookie", f"{name}={request.arg('value', '1')}; Path=/; Secure{shared}")])
 
 
 # ---- the page's own mail sound (assets/sounder.js)

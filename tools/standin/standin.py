@@ -50,6 +50,20 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                "gesture": true waits for a real click anywhere in the page
   POST /timing {"on": true}    pages report load and first-paint times (for the benchmark)
   POST /manifest {"build": B}  the update manifest offers build B (null: 404)
+  POST /polling/add {"host": H | "company": C, "mail": [...], "notices": [...], "chats": [...],
+                     "website": [...], "counts": {"mail"|"chat"|"website": N}, "wait": [...],
+                     "soundFirst": true}
+                               queue what the polling endpoints hand out next (the home site by
+                               default); soundFirst holds mail back until a page sounded it
+  POST /polling/answer {"endpoint": "mail"|"chat"|"website"|"summary"|"notices", "status": S,
+                        "body": TEXT, "delay": SECONDS, "host": H, "times": N}
+                               switch an endpoint's answer (401, 404, malformed, slow); the
+                               endpoint alone puts it back
+  POST /polling/companies {"names": [...], "gone": [...], "label": B}
+                               the companies the notices list
+  POST /polling/sounder {"on": true}
+                               pages loaded from now on sound new mail themselves and post
+                               "mailSounded"
 
 The log never holds cookie values, credentials or form values: cookie names only."""
 
