@@ -119,6 +119,43 @@ class SingleSitePolling(PollingCase):
         self.assertEqual(routed[0]["routed"], "/mail/#/c/1043")
         self.assertEqual(len(self.home_requests()), loads, "the page was loaded again instead of routed")
 
+    def test_notices_chats_and_website_chats_notify_once_each_and_a_click_opens_their_place(self):
+        window = self.start_app()
+        self.hide_window(window)
+        self.wait_primed()
+        wait_for(lambda: [e for e in self.polls(CHAT) if query(e).get("after") == "100"], 20, "a primed chat cursor")
+        self.add(notices=[{"key": "n1", "subtitle": "To Sam", "body": "Sends at 9:00"}],
+                 chats=[{"tag": "t-7", "title": "Jo Park", "body": "Hello?", "path": "/chat/#/t/7"}],
+                 website=[{"id": "w-3", "tag": "w-3", "body": "Do you ship to Oslo?"}])
+        notes = self.wait_notifications(3)
+        self.assertEqual(sorted((n["summary"], n["body"]) for n in notes),
+                         [("A visitor", "Website chat\nDo you ship to Oslo?"), ("Jo Park", "Hello?"),
+                          ("Scheduled email", "To Sam\nSends at 9:00")])
+
+        later = self.standin.mark()
+        self.wait_polls(WEBSITE, 2, since=later)
+        self.wait_polls(MAIL, 2, since=later)
+        self.assertEqual(len(self.desktop.notifications()), 3, "announced again")
+
+        chat = next(n for n in notes if n["summary"] == "Jo Park")
+        self.desktop.click(chat["id"])
+        routed = wait_for(lambda: self.standin.reports("go", since=later), 20, "the page routed to the chat")
+        self.assertEqual(routed[0]["routed"], "/chat/#/t/7")
+
+    def test_a_slow_mail_reply_holds_back_only_the_mail_check_and_a_failed_one_drops_its_count(self):
+        self.add(counts={"mail": 2, "chat": 1, "website": 0})
+        self.start_app()
+        self.wait_badge(3)
+        mark = self.standin.mark()
+        self.answer("mail", status=503, delay=12, times=1)
+        failed = wait_for(lambda: [e for e in self.polls(MAIL, mark) if e["status"] == 503], 30, "the slow mail reply")
+        mail = self.polls(MAIL, mark)
+        self.assertEqual(mail[0]["seq"], failed[0]["seq"], "a second mail request went out while one was outstanding")
+        chats = [e for e in self.polls(CHAT, mark) if e["seq"] < failed[0]["seq"]]
+        self.assertGreaterEqual(len(chats), 2, "the other checks did not go on meanwhile")
+        self.wait_badge(1)
+        self.wait_badge(3)
+
     def test_mail_the_page_sounded_first_is_announced_quietly(self):
         self.standin.control("POST", "/polling/sounder", {"on": True})
         window = self.start_app()
