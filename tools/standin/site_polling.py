@@ -182,7 +182,9 @@ def set_cookie(request: Request):
     then = request.arg("then", "/")
     if not then.startswith("/") or then.startswith("//"):
         then = "/"
-    shared = f"; Domain={request.hosts.app_domain}" if request.arg("shared") == "1" and request.place.kind != "home" else ""
+    shared = ""
+    if request.arg("shared") == "1" and request.place.kind != "home":
+        shared = f"; Domain={request.hosts.app_domain}"
     return redirect(then, headers=[("Set-Cookie", f"{name}={request.arg('value', '1')}; Path=/; Secure{shared}")])
 
 

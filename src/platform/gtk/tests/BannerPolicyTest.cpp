@@ -11,9 +11,10 @@ namespace brindlow::gtk {
 namespace {
 
 TEST(DesktopPolicyPath, IsTheDesktopIdLowerCasedWithDashes) {
-    EXPECT_EQ(desktopPolicyPath("com.example.Brindlow"), "/org/gnome/desktop/notifications/application/com-example-brindlow/");
-    EXPECT_EQ(desktopPolicyPath("org.Brindlow_Test..App"), "/org/gnome/desktop/notifications/application/org-brindlow-test-app/");
-    EXPECT_EQ(desktopPolicyPath("app-9"), "/org/gnome/desktop/notifications/application/app-9/");
+    const std::string folder = "/org/gnome/desktop/notifications/application/";
+    EXPECT_EQ(desktopPolicyPath("com.example.Brindlow"), folder + "com-example-brindlow/");
+    EXPECT_EQ(desktopPolicyPath("org.Brindlow_Test..App"), folder + "org-brindlow-test-app/");
+    EXPECT_EQ(desktopPolicyPath("app-9"), folder + "app-9/");
 }
 
 TEST(BannerSettings, DesktopSwitchesFirstThenTheNotificationServer) {
