@@ -1,9 +1,12 @@
 #include "polling/NoticesRequest.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <utility>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,29 +17,75 @@ namespace {
 // The server only needs the newest waiting ids; the list is capped so the request stays small.
 constexpr std::size_t waitSent = 200;
 
-nlohmann::json cursors(const Company& company) {
-    auto member = nlohmann::json::object();
-    if (company.chatAfter) member["chat"] = *company.chatAfter;
-    if (company.mailAfter > 0) member["mail"] = company.mailAfter;
-    if (!company.mailWait.empty()) {
-        const std::size_t skipped = company.mailWait.size() > waitSent ? company.mailWait.size() - waitSent : 0;
-        auto wait = nlohmann::json::array();
-        for (auto id = std::next(company.mailWait.begin(), static_cast<std::ptrdiff_t>(skipped));
-             id != company.mailWait.end(); ++id)
-            wait.push_back(*id);
-        member["wait"] = std::move(wait);
+// The body is written straight out rather than through a JSON document: a poll pass at many
+// companies would otherwise build and free hundreds of nodes only to print them.
+void appendNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, written.ptr);
+}
+
+// Plain printable ASCII needs no escaping; anything else goes through the library's writer, which
+// replaces invalid UTF-8 instead of throwing, whatever a company id holds.
+void appendString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
     }
-    return member;
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// {"chat":…,"mail":…,"wait":[…]} with the cursors that are set, keys in sorted order.
+void appendCursors(std::string& out, const Company& company) {
+    out += '{';
+    bool first = true;
+    const auto member = [&](std::string_view key) {
+        if (!first) out += ',';
+        first = false;
+        out += key;
+    };
+    if (company.chatAfter) {
+        member(R"("chat":)");
+        appendNumber(out, *company.chatAfter);
+    }
+    if (company.mailAfter > 0) {
+        member(R"("mail":)");
+        appendNumber(out, company.mailAfter);
+    }
+    if (!company.mailWait.empty()) {
+        member(R"("wait":[)");
+        const std::size_t skipped = company.mailWait.size() > waitSent ? company.mailWait.size() - waitSent : 0;
+        const auto sent = std::next(company.mailWait.begin(), static_cast<std::ptrdiff_t>(skipped));
+        for (auto id = sent; id != company.mailWait.end(); ++id) {
+            if (id != sent) out += ',';
+            appendNumber(out, *id);
+        }
+        out += ']';
+    }
+    out += '}';
 }
 
 }  // namespace
 
 std::string noticesBody(const std::map<std::string, Company>& across) {
-    auto after = nlohmann::json::object();
-    for (const auto& [id, company] : across) after[id] = cursors(company);
-    nlohmann::json body = {{"after", std::move(after)}};
-    // Replacing invalid UTF-8 keeps dump() from throwing, whatever a company id holds.
-    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // About what a primed record with a short wait list takes, so the text is rarely regrown.
+    std::string body;
+    body.reserve(16 + across.size() * 96);
+    body += R"({"after":{)";
+    bool first = true;
+    for (const auto& [id, company] : across) {
+        if (!first) body += ',';
+        first = false;
+        appendString(body, id);
+        body += ':';
+        appendCursors(body, company);
+    }
+    body += "}}";
+    return body;
 }
 
 }  // namespace brindlow

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <numeric>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +57,41 @@ TEST(NoticesBody, WaitSendsOnlyItsLast200) {
 TEST(NoticesBody, OneMemberPerRecord) {
     const auto body = nlohmann::json::parse(noticesBody({{"a", Company{}}, {"b", Company{}}}));
     EXPECT_EQ(body["after"].size(), 2u);
+}
+
+TEST(NoticesBody, AnyCompanyIdIsWrittenAsValidJson) {
+    struct IdCase {
+        const char* name;
+        std::string id;
+        std::string key;  // the member name the server reads
+    };
+    const IdCase cases[] = {
+        {"Plain", "c-1.x_Y", "c-1.x_Y"},
+        {"QuoteAndBackslash", "a\"b\\c", "a\"b\\c"},
+        {"ControlCharacters", "a\n\x01\t", "a\n\x01\t"},
+        {"NonAscii", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        {"InvalidUtf8IsReplaced", "a\xff" "b", "a\xef\xbf\xbd" "b"},
+        {"Empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Company company;
+        company.mailAfter = 3;
+        const auto body = nlohmann::json::parse(noticesBody({{c.id, company}, {"z", Company{}}}));
+        EXPECT_EQ(body, (nlohmann::json{{"after", {{c.key, {{"mail", 3}}}, {"z", nlohmann::json::object()}}}}));
+    }
+}
+
+TEST(NoticesBody, NumbersKeepTheirFullRange) {
+    Company company;
+    company.chatAfter = std::numeric_limits<std::int64_t>::min();
+    company.mailAfter = std::numeric_limits<std::int64_t>::max();
+    company.mailWait = {-1, 0};
+    const auto body = nlohmann::json::parse(noticesBody({{"c1", company}}));
+    EXPECT_EQ(body["after"]["c1"],
+              (nlohmann::json{{"chat", std::numeric_limits<std::int64_t>::min()},
+                              {"mail", std::numeric_limits<std::int64_t>::max()},
+                              {"wait", {-1, 0}}}));
 }
 
 }  // namespace
