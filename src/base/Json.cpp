@@ -45,7 +45,7 @@ std::optional<std::int64_t> asInteger(const nlohmann::json& value)
 
 std::string textForm(const nlohmann::json& value)
 {
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) return *value.get_ptr<const std::string*>();
     if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
     if (value.is_number()) {
         if (const auto whole = asInteger(value)) return std::to_string(*whole);
@@ -115,7 +115,7 @@ std::optional<std::string> Object::maybeText(std::string_view key) const
 {
     const nlohmann::json* found = field(key);
     if (!found || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+    return *found->get_ptr<const std::string*>();
 }
 
 std::string Object::text(std::string_view key, std::string_view fallback) const

@@ -18,7 +18,9 @@ std::optional<ChatSection> readChatSection(const std::optional<json::Object>& se
     chat.state = section->maybeText("state");
     chat.badge = section->count("badge");
     chat.next = section->maybeInteger("next");
-    for (const json::Object& item : section->objects("items")) chat.items.push_back(readChatItem(item));
+    const auto items = section->objects("items");
+    chat.items.reserve(items.size());
+    for (const json::Object& item : items) chat.items.push_back(readChatItem(item));
     return chat;
 }
 
@@ -27,11 +29,15 @@ std::optional<MailSection> readMailSection(const std::optional<json::Object>& se
     MailSection mail;
     mail.state = section->maybeText("state");
     mail.count = section->count("count");
-    for (const json::Object& notice : section->objects("notices"))
+    const auto notices = section->objects("notices");
+    mail.notices.reserve(notices.size());
+    for (const json::Object& notice : notices)
         if (auto read = readMailNotice(notice)) mail.notices.push_back(std::move(*read));
     mail.next = section->maybeInteger("next");
     mail.wait = section->integers("wait");
-    for (const json::Object& item : section->objects("items")) mail.items.push_back(readMailItem(item));
+    const auto items = section->objects("items");
+    mail.items.reserve(items.size());
+    for (const json::Object& item : items) mail.items.push_back(readMailItem(item));
     return mail;
 }
 
@@ -40,19 +46,22 @@ std::optional<WebsiteSection> readWebsiteSection(const std::optional<json::Objec
     WebsiteSection website;
     website.state = section->maybeText("state");
     website.badge = notNegative(section->maybeInteger("badge"));
-    for (const json::Object& item : section->objects("items"))
+    const auto items = section->objects("items");
+    website.items.reserve(items.size());
+    for (const json::Object& item : items)
         if (auto read = readWebsiteItem(item)) website.items.push_back(std::move(*read));
     return website;
 }
 
-CompanyEntry readCompanyEntry(const json::Object& entry) {
-    return CompanyEntry{entry.maybeText("id"),
-                        entry.maybeText("host"),
-                        entry.maybeText("name"),
-                        entry.maybeText("state"),
-                        readChatSection(entry.object("chat")),
-                        readMailSection(entry.object("mail")),
-                        readWebsiteSection(entry.object("website"))};
+// Filled in place: saves moving a large entry into the list, for every company of every pass.
+void readCompanyEntry(const json::Object& entry, CompanyEntry& read) {
+    read.id = entry.maybeText("id");
+    read.host = entry.maybeText("host");
+    read.name = entry.maybeText("name");
+    read.state = entry.maybeText("state");
+    read.chat = readChatSection(entry.object("chat"));
+    read.mail = readMailSection(entry.object("mail"));
+    read.website = readWebsiteSection(entry.object("website"));
 }
 
 }  // namespace
@@ -64,7 +73,7 @@ std::optional<NoticesReply> readNoticesReply(std::string_view body) {
     if (!companies) return std::nullopt;
     NoticesReply notices;
     notices.companies.reserve(companies->size());
-    for (const json::Object& entry : *companies) notices.companies.push_back(readCompanyEntry(entry));
+    for (const json::Object& entry : *companies) readCompanyEntry(entry, notices.companies.emplace_back());
     notices.label = reply->boolean("label");
     return notices;
 }
