@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,14 +14,16 @@
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
 
-// Every allocation of this binary is counted, so a pass can report how many it makes.
+// Every allocation of this binary's main thread is counted, so a pass can report how many it
+// makes. The passes run on that thread; plain thread-local counters keep the counting itself from
+// weighing on the figures, as two locked increments per allocation did.
 namespace {
-std::atomic<std::uint64_t> allocations{0};
-std::atomic<std::uint64_t> allocatedBytes{0};
+thread_local std::uint64_t allocations = 0;
+thread_local std::uint64_t allocatedBytes = 0;
 
 void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    ++allocations;
+    allocatedBytes += size;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
@@ -119,9 +120,9 @@ std::string noticesReply(int companies, std::int64_t pass, bool news) {
 }
 
 void reportPerPass(benchmark::State& state, std::uint64_t allocationsBefore, std::uint64_t bytesBefore) {
-    state.counters["allocs/pass"] = benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore),
+    state.counters["allocs/pass"] = benchmark::Counter(static_cast<double>(allocations - allocationsBefore),
                                                        benchmark::Counter::kAvgIterations);
-    state.counters["bytes/pass"] = benchmark::Counter(static_cast<double>(allocatedBytes.load() - bytesBefore),
+    state.counters["bytes/pass"] = benchmark::Counter(static_cast<double>(allocatedBytes - bytesBefore),
                                                       benchmark::Counter::kAvgIterations);
 }
 
@@ -139,8 +140,8 @@ void BM_SingleSitePass(benchmark::State& state) {
         app.chatReplied(app.pollGeneration, chat);
         app.websiteReplied(app.pollGeneration, app.polling, false, website);
     }
-    const std::uint64_t allocationsBefore = allocations.load();
-    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t allocationsBefore = allocations;
+    const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) {
         app.mailReplied(app.pollGeneration, mail);
         app.chatReplied(app.pollGeneration, chat);
@@ -166,8 +167,8 @@ void acrossPass(benchmark::State& state, bool news) {
     app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
     app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
 
-    const std::uint64_t allocationsBefore = allocations.load();
-    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t allocationsBefore = allocations;
+    const std::uint64_t bytesBefore = allocatedBytes;
     const std::uint64_t postedBefore = shell.centre.posted;
     std::size_t pass = 0;
     for (auto _ : state) {
@@ -189,8 +190,8 @@ BENCHMARK(BM_MultiCompanyPassWithNews)->Arg(1)->Arg(10)->Arg(50)->Arg(100);
 // The two halves of a quiet multi-company pass on their own: reading the reply, writing the body.
 void BM_NoticesReplyRead(benchmark::State& state) {
     const std::string body = noticesReply(static_cast<int>(state.range(0)), 0, false);
-    const std::uint64_t allocationsBefore = allocations.load();
-    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t allocationsBefore = allocations;
+    const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) benchmark::DoNotOptimize(readNoticesReply(body));
     reportPerPass(state, allocationsBefore, bytesBefore);
 }
@@ -202,8 +203,8 @@ void BM_NoticesBody(benchmark::State& state) {
     app.usingAcross = true;
     const std::string reply = noticesReply(static_cast<int>(state.range(0)), 0, false);
     app.acrossReplied(app.acrossGeneration, HttpReply{200, reply, std::nullopt});
-    const std::uint64_t allocationsBefore = allocations.load();
-    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t allocationsBefore = allocations;
+    const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) benchmark::DoNotOptimize(noticesBody(app.across));
     reportPerPass(state, allocationsBefore, bytesBefore);
 }
@@ -215,8 +216,8 @@ void BM_AnnounceAcross(benchmark::State& state) {
     app.usingAcross = true;
     const auto reply = readNoticesReply(noticesReply(static_cast<int>(state.range(0)), 0, false));
     app.announceAcross(reply->companies);
-    const std::uint64_t allocationsBefore = allocations.load();
-    const std::uint64_t bytesBefore = allocatedBytes.load();
+    const std::uint64_t allocationsBefore = allocations;
+    const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) {
         app.announceAcross(reply->companies);
         shell.forget();
