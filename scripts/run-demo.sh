@@ -23,11 +23,6 @@ cmake -S . -B build/demo -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRI
   -DBRINDLOW_MAC_DOWNLOAD=https://www.brindlow-maker.test/download/Brindlow.dmg \
   -DBRINDLOW_PROXY="http://127.0.0.1:$port" -DBRINDLOW_EXTRA_CA="$ca" >/dev/null
 
-if ! cmake --build build/demo --target help | grep -qE '(^|[ .])brindlow(:|$)'; then
-  cmake --build build/demo --target brindlow_core -j "$(nproc)"
-  echo "Core built. There is no brindlow target yet: the desktop app arrives with the GTK front end." >&2
-  exit 0
-fi
 cmake --build build/demo --target brindlow -j "$(nproc)"
 app=$(find build/demo -type f -name brindlow -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1)
 if [ "${1:-}" = "--build-only" ]; then
