@@ -101,7 +101,8 @@ MenuBar::~MenuBar() {
         entry->activated.disconnect();
         g_action_map_remove_action(G_ACTION_MAP(app_), entry->name.c_str());
     }
-    gtk_application_set_menubar(app_, nullptr);
+    // Once the application has stopped running it is no longer registered and has no menu bar to drop.
+    if (g_application_get_is_registered(G_APPLICATION(app_))) gtk_application_set_menubar(app_, nullptr);
 }
 
 void MenuBar::addItem(GMenu* section, const MenuItem& item, std::size_t submenu, std::size_t index,
