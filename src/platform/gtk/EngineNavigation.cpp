@@ -7,8 +7,9 @@
 // asked there with the true frame; a cancel then stops the load before anything is shown and the
 // main frame stays on its page. The web process extension goes one step further for the main frame:
 // it stops such a request before it leaves and reports it here (through the UI process's own
-// scheme, see EngineFactory), where the core's action policy is asked with the main frame as target. Every other navigation is decided when it starts; for those
-// the core's answer does not depend on the frame.
+// scheme, see EngineFactory), where the core's action policy is asked with the main frame as
+// target. Every other navigation is decided when it starts; for those the core's answer does not
+// depend on the frame.
 #include <libsoup/soup.h>
 
 #include <algorithm>
