@@ -1,6 +1,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "platform/Weakly.h"
@@ -35,11 +37,13 @@ void AppDelegate::tellBannersOff(const std::string& build) {
     window->makeKeyAndOrderFront();
     platform.app.activateIgnoringOtherApps();
     const bool canOpen = platform.files.exists(notificationSettingsProgram);
-    AlertSheet alert{"Brindlow can't show banners",
-                     "New mail, chats and website chats won't pop up on your screen. In System Settings, turn on "
-                     "Allow notifications for Brindlow and choose Banners.",
-                     {"Not now"}};
-    if (canOpen) alert.buttons.insert(alert.buttons.begin(), "Open System Settings");
+    std::vector<std::string> buttons;
+    if (canOpen) buttons.emplace_back("Open System Settings");
+    buttons.emplace_back("Not now");
+    const AlertSheet alert{"Brindlow can't show banners",
+                           "New mail, chats and website chats won't pop up on your screen. In System Settings, turn on "
+                           "Allow notifications for Brindlow and choose Banners.",
+                           std::move(buttons)};
     window->showAlert(alert,
                       weakly(shared_from_this(), [canOpen](AppDelegate& self, std::optional<std::size_t> button) {
                           if (canOpen && button == 0u)
