@@ -15,6 +15,7 @@
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/Ref.h"
 
 using namespace brindlow;
 using namespace brindlow::gtk;
@@ -37,7 +38,9 @@ std::string replyFor(const std::string& path) {
     return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
+// Runs on a thread of its own for each connection: the engine may open a connection ahead of need
+// and send nothing on it for a minute, and a read blocking the main loop would stall the probe.
+gboolean onConnection(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer) {
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
     char buffer[4096] = {};
     const gssize read = g_input_stream_read(in, buffer, sizeof buffer - 1, nullptr, nullptr);
@@ -87,7 +90,7 @@ private:
         gchar* contents = nullptr;
         gsize length = 0;
         const bool there = g_file_get_contents(path.c_str(), &contents, &length, nullptr);
-        g_free(contents);
+        const GCharPtr owned(contents);
         std::printf("%s %s %s\n", name.c_str(), how, there ? std::to_string(length).c_str() : "-");
         std::fflush(stdout);
         ++ended;
@@ -105,15 +108,15 @@ int main() {
     const std::string existing = folder + "/exists.bin";
     g_file_set_contents(existing.c_str(), "old", -1, nullptr);
 
-    auto service = Ref<GSocketService>::adopt(g_socket_service_new());
+    auto service = Ref<GSocketService>::adopt(g_threaded_socket_service_new(8));
     auto address = Ref<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
     auto socketAddress = Ref<GSocketAddress>::adopt(g_inet_socket_address_new(address.get(), 0));
-    GSocketAddress* bound = nullptr;
+    GSocketAddress* boundTo = nullptr;
     g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), socketAddress.get(), G_SOCKET_TYPE_STREAM,
-                                  G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
-    const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-    g_object_unref(bound);
-    g_signal_connect(service.get(), "incoming", G_CALLBACK(onIncoming), nullptr);
+                                  G_SOCKET_PROTOCOL_TCP, nullptr, &boundTo, nullptr);
+    const auto bound = Ref<GSocketAddress>::adopt(boundTo);
+    const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
+    g_signal_connect(service.get(), "run", G_CALLBACK(onConnection), nullptr);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     installSettings(Settings{*Url::parse(base + "/"), "example.net", 5.0,
@@ -154,9 +157,9 @@ int main() {
         while (probe->ended == before && !timedOut) g_main_context_iteration(nullptr, TRUE);
         if (!timedOut) g_source_remove(guard);
     }
-    gchar* old = nullptr;
-    g_file_get_contents(existing.c_str(), &old, nullptr, nullptr);
-    std::printf("existing %s\n", old ? old : "-");
-    g_free(old);
+    gchar* oldText = nullptr;
+    g_file_get_contents(existing.c_str(), &oldText, nullptr, nullptr);
+    const GCharPtr old(oldText);
+    std::printf("existing %s\n", old ? old.get() : "-");
     return 0;
 }
