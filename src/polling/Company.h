@@ -10,6 +10,14 @@
 
 namespace brindlow {
 
+// Counts come from the server: a negative one adds nothing, and a sum past the range stops at its
+// top instead of wrapping.
+inline std::int64_t addCount(std::int64_t total, std::int64_t count) {
+    if (count <= 0) return total;
+    const std::int64_t room = std::numeric_limits<std::int64_t>::max() - total;
+    return count > room ? std::numeric_limits<std::int64_t>::max() : total + count;
+}
+
 // One company of multi-company polling: its names, cursors, what it has announced and its badge
 // counts. A plain value: copied out of the map, changed, stored back.
 struct Company {
@@ -40,16 +48,7 @@ struct Company {
           mailBadge(mailBadge_),
           websiteBadge(websiteBadge_) {}
 
-    // The counts come from the server; their sum stops at the top of the range instead of wrapping.
-    std::int64_t badge() const {
-        std::int64_t total = 0;
-        for (const std::int64_t count : {chatBadge, mailBadge, websiteBadge}) {
-            if (count <= 0) continue;
-            total = count > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max()
-                                                                              : total + count;
-        }
-        return total;
-    }
+    std::int64_t badge() const { return addCount(addCount(addCount(0, chatBadge), mailBadge), websiteBadge); }
 
     friend bool operator==(const Company&, const Company&) = default;
 };

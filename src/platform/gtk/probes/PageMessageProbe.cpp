@@ -60,6 +60,12 @@ std::string page(const Probe& probe, const char* path) {
     return "<p>plain</p>";
 }
 
+void printMessage(const ReceivedPageMessage& m) {
+    std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
+                m.protocol.c_str(), m.host.c_str(), m.port);
+    std::fflush(stdout);
+}
+
 void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     const std::string body = page(*static_cast<Probe*>(data), path);
     soup_server_message_set_status(message, 200, nullptr);
@@ -97,10 +103,8 @@ int main(int argc, char** argv) {
     gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
     gtk_window_present(GTK_WINDOW(window));
 
-    PageMessageReceiver receiver(view, handlers, [&](ReceivedPageMessage m, std::optional<PageReply> reply) {
-        std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
-                    m.protocol.c_str(), m.host.c_str(), m.port);
-        std::fflush(stdout);
+    PageMessageReceiver receiver(view, handlers, [&](const ReceivedPageMessage& m, std::optional<PageReply> reply) {
+        printMessage(m);
         if (reply) {
             if (m.bodyJson.find("yes") != std::string::npos)
                 reply->resolve("{\"signed\":\"ok\"}");
@@ -130,11 +134,8 @@ int main(int argc, char** argv) {
     // while a sandboxed frame inside one, or a data: document on top, stays unattributable.
     auto builtIn = Ref<WebKitWebView>::sink(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
-    PageMessageReceiver builtInReceiver(builtIn.get(), handlers, [](ReceivedPageMessage m, std::optional<PageReply>) {
-        std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
-                    m.protocol.c_str(), m.host.c_str(), m.port);
-        std::fflush(stdout);
-    });
+    PageMessageReceiver builtInReceiver(builtIn.get(), handlers,
+                                        [](const ReceivedPageMessage& m, std::optional<PageReply>) { printMessage(m); });
     webkit_web_view_load_html(builtIn.get(),
                               "<script>webkit.messageHandlers.emailFrame.postMessage('built-in')</script>"
                               "<iframe sandbox='allow-scripts' srcdoc=\"<script>webkit.messageHandlers.emailFrame"
