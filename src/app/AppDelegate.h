@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "base/Instant.h"
 #include "base/Url.h"
 #include "platform/Platform.h"

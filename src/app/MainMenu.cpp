@@ -9,19 +9,19 @@ using Modifier::control;
 using Modifier::option;
 using Modifier::shift;
 
-MenuItem standard(std::string title, std::string key, std::uint32_t modifiers, std::string action) {
+MenuItem standard(std::string title, std::string key, std::uint32_t modifiers, MenuAction action) {
     MenuItem item;
     item.title = std::move(title);
     item.key = std::move(key);
     item.modifiers = modifiers;
-    item.action = std::move(action);
+    item.action = action;
     item.target = MenuTarget::firstResponder;
     return item;
 }
 
-MenuItem own(std::string title, std::string key, std::uint32_t modifiers, std::string action,
+MenuItem own(std::string title, std::string key, std::uint32_t modifiers, MenuAction action,
              std::function<void()> run) {
-    auto item = standard(std::move(title), std::move(key), modifiers, std::move(action));
+    auto item = standard(std::move(title), std::move(key), modifiers, action);
     item.target = MenuTarget::controller;
     item.run = std::move(run);
     return item;
@@ -29,10 +29,6 @@ MenuItem own(std::string title, std::string key, std::uint32_t modifiers, std::s
 
 const MenuItem separator = MenuItem::separatorItem();
 
-// The submenu and item indexes of the two items other Parts change later.
-constexpr std::size_t appMenu = 0;
-constexpr std::size_t updateIndex = 1;
-constexpr std::size_t loginIndex = 4;
 }  // namespace
 
 void AppDelegate::buildMenu() {
@@ -41,68 +37,68 @@ void AppDelegate::buildMenu() {
         return std::function<void()>(weakly(self, [action](AppDelegate& app) { (app.*action)(); }));
     };
 
-    auto update = own("Update Brindlow…", "", command, "getUpdate", calling(&AppDelegate::getUpdate));
+    auto update = own("Update Brindlow…", "", command, MenuAction::update, calling(&AppDelegate::getUpdate));
     update.hidden = true;
 
     MainMenu menu;
     menu.submenus = {
         {"Brindlow",
          {
-             standard("About Brindlow", "", command, "orderFrontStandardAboutPanel:"),
+             standard("About Brindlow", "", command, MenuAction::about),
              update,
              separator,
-             own("Settings…", ",", command, "openSettings", calling(&AppDelegate::openSettings)),
-             own("Open at Login", "", command, "toggleLogin", calling(&AppDelegate::toggleLogin)),
+             own("Settings…", ",", command, MenuAction::settings, calling(&AppDelegate::openSettings)),
+             own("Open at Login", "", command, MenuAction::openAtLogin, calling(&AppDelegate::toggleLogin)),
              separator,
-             standard("Hide Brindlow", "h", command, "hide:"),
+             standard("Hide Brindlow", "h", command, MenuAction::hide),
              // Hiding other applications and showing them all mean nothing on a Linux desktop; the
              // platform leaves those two out there.
-             standard("Hide Others", "h", command | option, "hideOtherApplications:"),
-             standard("Show All", "", command, "unhideAllApplications:"),
+             standard("Hide Others", "h", command | option, MenuAction::hideOthers),
+             standard("Show All", "", command, MenuAction::showAll),
              separator,
-             standard("Quit Brindlow", "q", command, "terminate:"),
+             standard("Quit Brindlow", "q", command, MenuAction::quit),
          }},
         {"File",
          {
-             own("New Email", "n", command, "newEmail", calling(&AppDelegate::newEmail)),
-             own("Open in Browser", "o", command | shift, "openInBrowser", calling(&AppDelegate::openInBrowser)),
+             own("New Email", "n", command, MenuAction::newEmail, calling(&AppDelegate::newEmail)),
+             own("Open in Browser", "o", command | shift, MenuAction::openInBrowser, calling(&AppDelegate::openInBrowser)),
              separator,
-             standard("Close Window", "w", command, "performClose:"),
+             standard("Close Window", "w", command, MenuAction::closeWindow),
          }},
         {"Edit",
          {
-             standard("Undo", "z", command, "undo:"),
-             standard("Redo", "z", command | shift, "redo:"),
+             standard("Undo", "z", command, MenuAction::undo),
+             standard("Redo", "z", command | shift, MenuAction::redo),
              separator,
-             standard("Cut", "x", command, "cut:"),
-             standard("Copy", "c", command, "copy:"),
-             standard("Paste", "v", command, "paste:"),
-             standard("Paste and Match Style", "v", command | option | shift, "pasteAsPlainText:"),
-             standard("Select All", "a", command, "selectAll:"),
+             standard("Cut", "x", command, MenuAction::cut),
+             standard("Copy", "c", command, MenuAction::copy),
+             standard("Paste", "v", command, MenuAction::paste),
+             standard("Paste and Match Style", "v", command | option | shift, MenuAction::pasteAndMatchStyle),
+             standard("Select All", "a", command, MenuAction::selectAll),
          }},
         {"View",
          {
-             own("Reload", "r", command, "reload", calling(&AppDelegate::reload)),
+             own("Reload", "r", command, MenuAction::reload, calling(&AppDelegate::reload)),
              separator,
-             own("Actual Size", "0", command, "zoomReset", calling(&AppDelegate::zoomReset)),
-             own("Zoom In", "+", command, "zoomIn", calling(&AppDelegate::zoomIn)),
-             own("Zoom Out", "-", command, "zoomOut", calling(&AppDelegate::zoomOut)),
+             own("Actual Size", "0", command, MenuAction::actualSize, calling(&AppDelegate::zoomReset)),
+             own("Zoom In", "+", command, MenuAction::zoomIn, calling(&AppDelegate::zoomIn)),
+             own("Zoom Out", "-", command, MenuAction::zoomOut, calling(&AppDelegate::zoomOut)),
              separator,
-             standard("Enter Full Screen", "f", command | control, "toggleFullScreen:"),
+             standard("Enter Full Screen", "f", command | control, MenuAction::fullScreen),
          }},
         {"Window",
          {
-             standard("Minimize", "m", command, "performMiniaturize:"),
-             standard("Zoom", "", command, "performZoom:"),
+             standard("Minimize", "m", command, MenuAction::minimize),
+             standard("Zoom", "", command, MenuAction::zoom),
              separator,
-             own("Brindlow", "1", command, "showWindow", calling(&AppDelegate::showWindow)),
+             own("Brindlow", "1", command, MenuAction::showWindow, calling(&AppDelegate::showWindow)),
          }},
     };
     menu.windowsMenu = menu.submenus.size() - 1;
 
     platform.app.installMainMenu(menu);
-    updateItem = platform.app.mainMenuItem(appMenu, updateIndex);
-    loginItem = platform.app.mainMenuItem(appMenu, loginIndex);
+    updateItem = platform.app.mainMenuItem(MenuAction::update);
+    loginItem = platform.app.mainMenuItem(MenuAction::openAtLogin);
 }
 
 }  // namespace brindlow

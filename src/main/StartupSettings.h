@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace brindlow {
 

@@ -40,8 +40,8 @@ public:
     virtual void setBadgeCount(std::int64_t count) = 0;
 
     virtual void installMainMenu(const MainMenu& menu) = 0;
-    // A live item of the installed menu, by submenu and item index; null when there is none.
-    virtual std::shared_ptr<MenuItemHandle> mainMenuItem(std::size_t submenu, std::size_t item) = 0;
+    // The live item of the installed menu that carries `action`; null when there is none.
+    virtual std::shared_ptr<MenuItemHandle> mainMenuItem(MenuAction action) = 0;
 
     // Makes a window (not yet shown) whose content is `content`.
     virtual std::unique_ptr<Window> makeWindow(const WindowSpec& spec, WebView& content) = 0;

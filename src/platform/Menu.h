@@ -17,20 +17,54 @@ inline constexpr std::uint32_t control = 0x40000;
 inline constexpr std::uint32_t option = 0x80000;
 }  // namespace Modifier
 
+// What a menu item does. Standard actions are the platform's to carry out (on the focused window,
+// view or application); the others are the shell's own commands.
+enum class MenuAction {
+    none,
+    // standard
+    about,
+    hide,
+    hideOthers,
+    showAll,
+    quit,
+    closeWindow,
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    pasteAndMatchStyle,
+    selectAll,
+    fullScreen,
+    minimize,
+    zoom,
+    // the shell's own
+    update,
+    settings,
+    openAtLogin,
+    newEmail,
+    openInBrowser,
+    reload,
+    actualSize,
+    zoomIn,
+    zoomOut,
+    showWindow,
+    copyEmailId,
+};
+
 enum class MenuTarget {
     firstResponder,  // a standard action the platform sends to the focused window, view or application
     controller,      // the shell's own command: `run` does it
 };
 
-// One item of a platform-neutral menu. Standard actions keep their conventional names
-// (e.g. "copy:", "terminate:") for the platform to map; a platform may leave out an item whose
-// action means nothing on it.
+// One item of a platform-neutral menu. A platform may leave out a standard item whose action
+// means nothing on it.
 struct MenuItem {
     bool separator = false;
     std::string title{};
     std::string key{};              // key equivalent; empty for none
     std::uint32_t modifiers = 0;  // Modifier bits, set even when there is no key
-    std::string action{};
+    MenuAction action = MenuAction::none;
     MenuTarget target = MenuTarget::firstResponder;
     std::function<void()> run;    // controller items only
     bool hidden = false;

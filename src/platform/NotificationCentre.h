@@ -63,6 +63,9 @@ public:
     virtual void getSettings(Once<void(NotificationSettings)> done) = 0;
     // `done` tells whether the request was added.
     virtual void add(const NotificationRequest& request, Once<void(bool added)> done) = 0;
+    // Whether the desktop has a settings panel for notifications that openSettingsPanel() opens.
+    virtual bool hasSettingsPanel() const = 0;
+    virtual void openSettingsPanel() = 0;
 };
 
 }  // namespace brindlow

@@ -10,14 +10,6 @@
 
 namespace brindlow {
 
-namespace {
-
-// The desktop's own notification settings panel; where it is not installed the sheet offers no way
-// to open it.
-constexpr const char* notificationSettingsProgram = "/usr/bin/gnome-control-center";
-
-}  // namespace
-
 void AppDelegate::checkBanners() {
     platform.notifications.getSettings(weakly(shared_from_this(), [](AppDelegate& self, NotificationSettings got) {
         const std::string build = settings().buildNumber;
@@ -36,7 +28,8 @@ void AppDelegate::tellBannersOff(const std::string& build) {
     platform.defaults.setString("bannersToldFor", build);
     window->makeKeyAndOrderFront();
     platform.app.activateIgnoringOtherApps();
-    const bool canOpen = platform.files.exists(notificationSettingsProgram);
+    // Where the desktop has no settings panel the sheet offers no way to open it.
+    const bool canOpen = platform.notifications.hasSettingsPanel();
     std::vector<std::string> buttons;
     if (canOpen) buttons.emplace_back("Open System Settings");
     buttons.emplace_back("Not now");
@@ -47,7 +40,7 @@ void AppDelegate::tellBannersOff(const std::string& build) {
     window->showAlert(alert,
                       weakly(shared_from_this(), [canOpen](AppDelegate& self, std::optional<std::size_t> button) {
                           if (canOpen && button == 0u)
-                              self.platform.process.launch(notificationSettingsProgram, {"notifications"});
+                              self.platform.notifications.openSettingsPanel();
                       }));
 }
 

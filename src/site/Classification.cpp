@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace brindlow {
 

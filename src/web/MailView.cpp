@@ -11,7 +11,7 @@ std::vector<MenuItem> MailView::willOpenMenu() {
     if (overEmail.empty()) return {};
     MenuItem copy;
     copy.title = "Copy email ID";
-    copy.action = "copyEmailId";
+    copy.action = MenuAction::copyEmailId;
     copy.target = MenuTarget::controller;
     // The menu may outlive a click on it; the item acts only while this view is still the main one.
     copy.run = [owner = owner_, view = this] {

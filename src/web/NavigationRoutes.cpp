@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "site/Classification.h"
 
 namespace brindlow {

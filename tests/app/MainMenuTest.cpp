@@ -17,7 +17,7 @@ struct Row {
     std::string title;  // empty for a separator
     std::string key;
     std::uint32_t modifiers;
-    std::string action;
+    MenuAction action;
     MenuTarget target;
 };
 
@@ -36,51 +36,51 @@ TEST_F(MainMenuTest, HasFiveSubmenusAndListsWindowsInTheLast) {
 }
 
 TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
-    const Row sep{"", "", 0, "", responder};
+    const Row sep{"", "", 0, MenuAction::none, responder};
     const std::vector<std::vector<Row>> expected = {
         {
-            {"About Brindlow", "", command, "orderFrontStandardAboutPanel:", responder},
-            {"Update Brindlow…", "", command, "getUpdate", controller},
+            {"About Brindlow", "", command, MenuAction::about, responder},
+            {"Update Brindlow…", "", command, MenuAction::update, controller},
             sep,
-            {"Settings…", ",", command, "openSettings", controller},
-            {"Open at Login", "", command, "toggleLogin", controller},
+            {"Settings…", ",", command, MenuAction::settings, controller},
+            {"Open at Login", "", command, MenuAction::openAtLogin, controller},
             sep,
-            {"Hide Brindlow", "h", command, "hide:", responder},
-            {"Hide Others", "h", command | option, "hideOtherApplications:", responder},
-            {"Show All", "", command, "unhideAllApplications:", responder},
+            {"Hide Brindlow", "h", command, MenuAction::hide, responder},
+            {"Hide Others", "h", command | option, MenuAction::hideOthers, responder},
+            {"Show All", "", command, MenuAction::showAll, responder},
             sep,
-            {"Quit Brindlow", "q", command, "terminate:", responder},
+            {"Quit Brindlow", "q", command, MenuAction::quit, responder},
         },
         {
-            {"New Email", "n", command, "newEmail", controller},
-            {"Open in Browser", "o", command | shift, "openInBrowser", controller},
+            {"New Email", "n", command, MenuAction::newEmail, controller},
+            {"Open in Browser", "o", command | shift, MenuAction::openInBrowser, controller},
             sep,
-            {"Close Window", "w", command, "performClose:", responder},
+            {"Close Window", "w", command, MenuAction::closeWindow, responder},
         },
         {
-            {"Undo", "z", command, "undo:", responder},
-            {"Redo", "z", command | shift, "redo:", responder},
+            {"Undo", "z", command, MenuAction::undo, responder},
+            {"Redo", "z", command | shift, MenuAction::redo, responder},
             sep,
-            {"Cut", "x", command, "cut:", responder},
-            {"Copy", "c", command, "copy:", responder},
-            {"Paste", "v", command, "paste:", responder},
-            {"Paste and Match Style", "v", command | option | shift, "pasteAsPlainText:", responder},
-            {"Select All", "a", command, "selectAll:", responder},
+            {"Cut", "x", command, MenuAction::cut, responder},
+            {"Copy", "c", command, MenuAction::copy, responder},
+            {"Paste", "v", command, MenuAction::paste, responder},
+            {"Paste and Match Style", "v", command | option | shift, MenuAction::pasteAndMatchStyle, responder},
+            {"Select All", "a", command, MenuAction::selectAll, responder},
         },
         {
-            {"Reload", "r", command, "reload", controller},
+            {"Reload", "r", command, MenuAction::reload, controller},
             sep,
-            {"Actual Size", "0", command, "zoomReset", controller},
-            {"Zoom In", "+", command, "zoomIn", controller},
-            {"Zoom Out", "-", command, "zoomOut", controller},
+            {"Actual Size", "0", command, MenuAction::actualSize, controller},
+            {"Zoom In", "+", command, MenuAction::zoomIn, controller},
+            {"Zoom Out", "-", command, MenuAction::zoomOut, controller},
             sep,
-            {"Enter Full Screen", "f", command | control, "toggleFullScreen:", responder},
+            {"Enter Full Screen", "f", command | control, MenuAction::fullScreen, responder},
         },
         {
-            {"Minimize", "m", command, "performMiniaturize:", responder},
-            {"Zoom", "", command, "performZoom:", responder},
+            {"Minimize", "m", command, MenuAction::minimize, responder},
+            {"Zoom", "", command, MenuAction::zoom, responder},
             sep,
-            {"Brindlow", "1", command, "showWindow", controller},
+            {"Brindlow", "1", command, MenuAction::showWindow, controller},
         },
     };
 
@@ -104,12 +104,12 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
 }
 
 TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
-    EXPECT_EQ(app->updateItem.get(), sim.app.item(0, 1));
-    EXPECT_EQ(app->loginItem.get(), sim.app.item(0, 4));
+    EXPECT_EQ(app->updateItem.get(), sim.app.item(MenuAction::update));
+    EXPECT_EQ(app->loginItem.get(), sim.app.item(MenuAction::openAtLogin));
     ASSERT_TRUE(app->updateItem);
     EXPECT_TRUE(app->updateItem->hidden());
-    EXPECT_EQ(sim.app.item(0, 1)->title, "Update Brindlow…");
-    EXPECT_EQ(sim.app.item(0, 4)->title, "Open at Login");
+    EXPECT_EQ(sim.app.item(MenuAction::update)->title, "Update Brindlow…");
+    EXPECT_EQ(sim.app.item(MenuAction::openAtLogin)->title, "Open at Login");
 }
 
 TEST_F(MainMenuTest, ShowWindowBringsTheHiddenWindowBack) {

@@ -7,10 +7,6 @@ const std::string build = "202401020304";
 
 class BannerCheck : public PollingTest {
 protected:
-    BannerCheck() { sim.files.addFile(settingsPanel); }
-
-    static constexpr const char* settingsPanel = "/usr/bin/gnome-control-center";
-
     void check(AuthorizationStatus status, AlertStyle style) {
         sim.notifications.settings = {status, style};
         app->checkBanners();
@@ -40,7 +36,7 @@ TEST_F(BannerCheck, DeniedShowsTheSheetOncePerBuild) {
 
     ASSERT_TRUE(window->pressButton(1));
     sim.loop.runPosted();
-    EXPECT_TRUE(sim.process.launches.empty());
+    EXPECT_EQ(sim.notifications.settingsPanelOpened, 0);
     check(AuthorizationStatus::denied, AlertStyle::banner);
     EXPECT_FALSE(window->hasSheet());
 }
@@ -64,18 +60,17 @@ TEST_F(BannerCheck, FirstButtonOpensTheDesktopNotificationSettings) {
     check(AuthorizationStatus::denied, AlertStyle::none);
     ASSERT_TRUE(window->pressButton(0));
     sim.loop.runPosted();
-    ASSERT_EQ(sim.process.launches.size(), 1u);
-    EXPECT_EQ(sim.process.launches[0].arguments, std::vector<std::string>{"notifications"});
+    EXPECT_EQ(sim.notifications.settingsPanelOpened, 1);
 }
 
 TEST_F(BannerCheck, WithoutTheDesktopSettingsPanelOnlyNotNowIsOffered) {
-    sim.files.removeTree(settingsPanel);
+    sim.notifications.settingsPanel = false;
     check(AuthorizationStatus::denied, AlertStyle::none);
     ASSERT_EQ(window->sheets.size(), 1u);
     EXPECT_EQ(window->sheets.front().alert.buttons, std::vector<std::string>{"Not now"});
     ASSERT_TRUE(window->pressButton(0));
     sim.loop.runPosted();
-    EXPECT_TRUE(sim.process.launches.empty());
+    EXPECT_EQ(sim.notifications.settingsPanelOpened, 0);
 }
 
 TEST_F(BannerCheck, NoWindowNoSheetAndNothingRecordedAsTold) {

@@ -24,10 +24,11 @@ void SimApplication::installMainMenu(const MainMenu& installed) {
     log_.add("app.installMainMenu");
 }
 
-std::shared_ptr<MenuItemHandle> SimApplication::mainMenuItem(std::size_t submenu, std::size_t index) {
-    if (!menu || submenu >= menu->submenus.size() || index >= menu->submenus[submenu].items.size()) return nullptr;
-    auto& handle = handles_[{submenu, index}];
-    if (!handle) handle = std::make_shared<SimMenuItem>(log_, menu->submenus[submenu].items[index]);
+std::shared_ptr<MenuItemHandle> SimApplication::mainMenuItem(MenuAction action) {
+    const MenuItem* installed = find(action);
+    if (!installed) return nullptr;
+    auto& handle = handles_[action];
+    if (!handle) handle = std::make_shared<SimMenuItem>(log_, *installed);
     return handle;
 }
 
@@ -43,8 +44,8 @@ SimWindow* SimApplication::window(std::size_t index) const {
     return windows_[index].first;
 }
 
-SimMenuItem* SimApplication::item(std::size_t submenu, std::size_t index) const {
-    auto it = handles_.find({submenu, index});
+SimMenuItem* SimApplication::item(MenuAction action) const {
+    auto it = handles_.find(action);
     return it == handles_.end() ? nullptr : it->second.get();
 }
 
@@ -53,6 +54,14 @@ const MenuItem* SimApplication::find(const std::string& title) const {
     for (const auto& submenu : menu->submenus)
         for (const auto& item : submenu.items)
             if (!item.separator && item.title == title) return &item;
+    return nullptr;
+}
+
+const MenuItem* SimApplication::find(MenuAction action) const {
+    if (!menu || action == MenuAction::none) return nullptr;
+    for (const auto& submenu : menu->submenus)
+        for (const auto& item : submenu.items)
+            if (!item.separator && item.action == action) return &item;
     return nullptr;
 }
 

@@ -47,7 +47,7 @@ public:
     void terminate() override;
     void setBadgeCount(std::int64_t count) override;
     void installMainMenu(const MainMenu& menu) override;
-    std::shared_ptr<MenuItemHandle> mainMenuItem(std::size_t submenu, std::size_t item) override;
+    std::shared_ptr<MenuItemHandle> mainMenuItem(MenuAction action) override;
     std::unique_ptr<Window> makeWindow(const WindowSpec& spec, WebView& content) override;
 
     bool active = false;
@@ -60,9 +60,11 @@ public:
     SimWindow* window(std::size_t index) const;
     std::size_t windowsMade() const { return windows_.size(); }
     // A live handle, once the core has asked for it.
-    SimMenuItem* item(std::size_t submenu, std::size_t index) const;
+    SimMenuItem* item(MenuAction action) const;
     // The installed item with this title, or null.
     const MenuItem* find(const std::string& title) const;
+    // The installed item that carries this action, or null.
+    const MenuItem* find(MenuAction action) const;
     // Chooses a controller item of the installed menu; false when there is no such item.
     bool choose(const std::string& title);
 
@@ -71,7 +73,7 @@ public:
 private:
     SimLog& log_;
     std::weak_ptr<ApplicationDelegate> delegate_;
-    std::map<std::pair<std::size_t, std::size_t>, std::shared_ptr<SimMenuItem>> handles_;
+    std::map<MenuAction, std::shared_ptr<SimMenuItem>> handles_;
     std::vector<std::pair<SimWindow*, std::weak_ptr<int>>> windows_;
 };
 

@@ -21,16 +21,20 @@ public:
     void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) override;
     void getSettings(Once<void(NotificationSettings)> done) override;
     void add(const NotificationRequest& request, Once<void(bool added)> done) override;
+    bool hasSettingsPanel() const override { return settingsPanel; }
+    void openSettingsPanel() override { ++settingsPanelOpened; }
 
     // What the centre answers.
     bool grants = true;
     NotificationSettings settings{AuthorizationStatus::authorized, AlertStyle::banner};
     bool addSucceeds = true;
+    bool settingsPanel = true;
 
     // What the core did.
     std::vector<std::uint32_t> authorizationRequests;
     int settingsReads = 0;
     std::vector<NotificationRequest> added;
+    int settingsPanelOpened = 0;
 
     std::shared_ptr<NotificationDelegate> delegate() const { return delegate_.lock(); }
     // A notification arrives while the application is frontmost; none when there is no delegate.

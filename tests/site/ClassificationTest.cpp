@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace brindlow {
 namespace {

@@ -25,7 +25,7 @@ TEST_F(PageCommands, CopyEmailIdComesFirstWithASeparatorBelow) {
     ASSERT_EQ(items.size(), 2U);
     EXPECT_EQ(items[0].title, "Copy email ID");
     EXPECT_EQ(items[0].key, "");
-    EXPECT_EQ(items[0].action, "copyEmailId");
+    EXPECT_EQ(items[0].action, MenuAction::copyEmailId);
     EXPECT_EQ(items[0].target, MenuTarget::controller);
     EXPECT_FALSE(items[0].separator);
     EXPECT_TRUE(items[1].separator);

@@ -117,18 +117,18 @@ StandardActions DesktopApplication::standardActions() {
         return window ? window->get() : nullptr;
     };
     StandardActions actions;
-    actions["orderFrontStandardAboutPanel:"] = [this, active] {
+    actions[MenuAction::about] = [this, active] {
         gtk_show_about_dialog(active(), "program-name", "Brindlow", "logo-icon-name", appId_.c_str(),
                               "comments", "The desktop app of the Brindlow shared inbox.", nullptr);
     };
-    actions["terminate:"] = [this] { terminate(); };
-    actions["performClose:"] = [this] {
+    actions[MenuAction::quit] = [this] { terminate(); };
+    actions[MenuAction::closeWindow] = [this] {
         if (DesktopWindow* window = activeWindow()) window->performClose();
     };
-    actions["performMiniaturize:"] = [active] {
+    actions[MenuAction::minimize] = [active] {
         if (GtkWindow* window = active()) gtk_window_minimize(window);
     };
-    actions["performZoom:"] = [active] {
+    actions[MenuAction::zoom] = [active] {
         GtkWindow* window = active();
         if (!window) return;
         if (gtk_window_is_maximized(window))
@@ -136,7 +136,7 @@ StandardActions DesktopApplication::standardActions() {
         else
             gtk_window_maximize(window);
     };
-    actions["toggleFullScreen:"] = [active] {
+    actions[MenuAction::fullScreen] = [active] {
         GtkWindow* window = active();
         if (!window) return;
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -147,15 +147,15 @@ StandardActions DesktopApplication::standardActions() {
         else
             gtk_window_fullscreen(window);
     };
-    actions["undo:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_UNDO, "text.undo"); };
-    actions["redo:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_REDO, "text.redo"); };
-    actions["cut:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_CUT, "clipboard.cut"); };
-    actions["copy:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_COPY, "clipboard.copy"); };
-    actions["paste:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_PASTE, "clipboard.paste"); };
-    actions["pasteAsPlainText:"] = [active] {
+    actions[MenuAction::undo] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_UNDO, "text.undo"); };
+    actions[MenuAction::redo] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_REDO, "text.redo"); };
+    actions[MenuAction::cut] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_CUT, "clipboard.cut"); };
+    actions[MenuAction::copy] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_COPY, "clipboard.copy"); };
+    actions[MenuAction::paste] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_PASTE, "clipboard.paste"); };
+    actions[MenuAction::pasteAndMatchStyle] = [active] {
         edit(active(), WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT, "clipboard.paste");
     };
-    actions["selectAll:"] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_SELECT_ALL, "selection.select-all"); };
+    actions[MenuAction::selectAll] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_SELECT_ALL, "selection.select-all"); };
     // Hiding an application, or the others, means nothing on this desktop: those items are left out.
     return actions;
 }
@@ -166,8 +166,8 @@ void DesktopApplication::installMainMenu(const MainMenu& menu) {
     refreshWindowList();
 }
 
-std::shared_ptr<MenuItemHandle> DesktopApplication::mainMenuItem(std::size_t submenu, std::size_t item) {
-    return menu_ ? menu_->item(submenu, item) : nullptr;
+std::shared_ptr<MenuItemHandle> DesktopApplication::mainMenuItem(MenuAction action) {
+    return menu_ ? menu_->item(action) : nullptr;
 }
 
 std::unique_ptr<Window> DesktopApplication::makeWindow(const WindowSpec& spec, WebView& content) {

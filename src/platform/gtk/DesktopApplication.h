@@ -34,7 +34,7 @@ public:
     void terminate() override;
     void setBadgeCount(std::int64_t count) override;
     void installMainMenu(const MainMenu& menu) override;
-    std::shared_ptr<MenuItemHandle> mainMenuItem(std::size_t submenu, std::size_t item) override;
+    std::shared_ptr<MenuItemHandle> mainMenuItem(MenuAction action) override;
     std::unique_ptr<Window> makeWindow(const WindowSpec& spec, WebView& content) override;
 
     // Kept up to date by the windows themselves.

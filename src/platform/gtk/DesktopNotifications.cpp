@@ -186,4 +186,16 @@ void DesktopNotifications::onSignal(GDBusConnection*, const char*, const char*, 
     }
 }
 
+namespace {
+constexpr const char* settingsProgram = "/usr/bin/gnome-control-center";
+}  // namespace
+
+bool DesktopNotifications::hasSettingsPanel() const { return g_file_test(settingsProgram, G_FILE_TEST_IS_EXECUTABLE); }
+
+void DesktopNotifications::openSettingsPanel() {
+    if (!hasSettingsPanel()) return;
+    const char* argv[] = {settingsProgram, "notifications", nullptr};
+    g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace brindlow::gtk

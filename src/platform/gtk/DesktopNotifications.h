@@ -26,6 +26,9 @@ public:
     void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) override;
     void getSettings(Once<void(NotificationSettings)> done) override;
     void add(const NotificationRequest& request, Once<void(bool added)> done) override;
+    // GNOME's notifications panel, where its settings program is installed.
+    bool hasSettingsPanel() const override;
+    void openSettingsPanel() override;
 
 private:
     struct Shown {

@@ -1,6 +1,6 @@
 #include "platform/gtk/EngineFactory.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"

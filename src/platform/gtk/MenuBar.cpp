@@ -1,5 +1,7 @@
 #include "platform/gtk/MenuBar.h"
 
+#include <algorithm>
+
 #include "platform/gtk/SignalConnection.h"
 
 namespace brindlow::gtk {
@@ -29,6 +31,7 @@ std::vector<std::string> acceleratorsFor(const std::string& key, std::uint32_t m
 }
 
 struct MenuBar::Entry {
+    MenuAction menuAction = MenuAction::none;
     Ref<GSimpleAction> action;
     std::string name;
     std::function<void()> run;
@@ -97,7 +100,7 @@ MenuBar::MenuBar(GtkApplication* app, const MainMenu& menu, const StandardAction
 }
 
 MenuBar::~MenuBar() {
-    for (auto& [position, entry] : entries_) {
+    for (auto& entry : entries_) {
         entry->activated.disconnect();
         g_action_map_remove_action(G_ACTION_MAP(app_), entry->name.c_str());
     }
@@ -118,6 +121,7 @@ void MenuBar::addItem(GMenu* section, const MenuItem& item, std::size_t submenu,
 
     auto entry = std::make_shared<Entry>();
     entry->name = "menu-" + std::to_string(submenu) + "-" + std::to_string(index);
+    entry->menuAction = item.action;
     entry->run = std::move(run);
     entry->checked = item.checked;
     entry->hidden = item.hidden;
@@ -132,14 +136,15 @@ void MenuBar::addItem(GMenu* section, const MenuItem& item, std::size_t submenu,
     auto menuItem = Ref<GMenuItem>::adopt(g_menu_item_new(item.title.c_str(), detailed.c_str()));
     g_menu_item_set_attribute(menuItem.get(), "hidden-when", "s", "action-disabled");
     std::vector<std::string> accelerators = acceleratorsFor(item.key, item.modifiers);
-    if (item.action == "toggleFullScreen:") accelerators = {"F11"};
+    if (item.action == MenuAction::fullScreen) accelerators = {"F11"};
     if (!accelerators.empty()) {
         // Editing keys belong to the focused text or page, which handles them itself; the menu only
         // shows them.
         const bool editing = item.target == MenuTarget::firstResponder &&
-                             (item.action == "undo:" || item.action == "redo:" || item.action == "cut:" ||
-                              item.action == "copy:" || item.action == "paste:" ||
-                              item.action == "pasteAsPlainText:" || item.action == "selectAll:");
+                             (item.action == MenuAction::undo || item.action == MenuAction::redo ||
+                              item.action == MenuAction::cut || item.action == MenuAction::copy ||
+                              item.action == MenuAction::paste || item.action == MenuAction::pasteAndMatchStyle ||
+                              item.action == MenuAction::selectAll);
         if (editing) {
             g_menu_item_set_attribute(menuItem.get(), "accel", "s", accelerators.front().c_str());
         } else {
@@ -150,7 +155,7 @@ void MenuBar::addItem(GMenu* section, const MenuItem& item, std::size_t submenu,
         }
     }
     g_menu_append_item(section, menuItem.get());
-    entries_[{submenu, index}] = std::move(entry);
+    entries_.push_back(std::move(entry));
 }
 
 void MenuBar::onActivate(GSimpleAction*, GVariant*, gpointer entry) {
@@ -159,10 +164,11 @@ void MenuBar::onActivate(GSimpleAction*, GVariant*, gpointer entry) {
     if (run) run();
 }
 
-std::shared_ptr<MenuItemHandle> MenuBar::item(std::size_t submenu, std::size_t index) {
-    const auto found = entries_.find({submenu, index});
+std::shared_ptr<MenuItemHandle> MenuBar::item(MenuAction action) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [action](const auto& entry) { return entry->menuAction == action; });
     if (found == entries_.end()) return nullptr;
-    return std::make_shared<Handle>(app_, found->second);
+    return std::make_shared<Handle>(app_, *found);
 }
 
 }  // namespace brindlow::gtk

@@ -17,7 +17,7 @@ namespace brindlow::gtk {
 
 // What the menu's standard (first-responder) actions do on this platform; the application
 // supplies them. An action with no entry here is left out of the menu.
-using StandardActions = std::map<std::string, std::function<void()>>;
+using StandardActions = std::map<MenuAction, std::function<void()>>;
 
 // The core's main menu as a GMenu model on the application, with application actions for its
 // items and <Primary> accelerators for their keys.
@@ -28,8 +28,8 @@ public:
     MenuBar& operator=(const MenuBar&) = delete;
     ~MenuBar();
 
-    // The live item at (submenu, item) of the core's menu; null for none or a separator.
-    std::shared_ptr<MenuItemHandle> item(std::size_t submenu, std::size_t index);
+    // The live item that carries `action`; null for none.
+    std::shared_ptr<MenuItemHandle> item(MenuAction action);
     // The section of the windows menu the application fills with its open windows.
     GMenu* windowsSection() const { return windowsSection_.get(); }
 
@@ -44,7 +44,7 @@ private:
     GtkApplication* app_;  // outlives the menu bar
     Ref<GMenu> model_;
     Ref<GMenu> windowsSection_;
-    std::map<std::pair<std::size_t, std::size_t>, std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> entries_;
 };
 
 // The GTK accelerator for a key equivalent with the core's modifier bits ("" for none), and the

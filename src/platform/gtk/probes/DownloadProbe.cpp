@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "platform/gtk/EngineFactory.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
