@@ -2,13 +2,39 @@
 
 namespace brindlow {
 
-AppDelegate::AppDelegate(Platform& platform_) : platform(platform_) {}
+AppDelegate::AppDelegate(Platform& platform)
+    : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
+      browserSignIn(std::make_shared<SignIn>()),
+      downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
+      platform_(platform) {}
 
 AppDelegate::~AppDelegate() = default;
 
+std::optional<Url> AppDelegate::shownAddress() const { return web ? web->url() : std::nullopt; }
+
+void AppDelegate::runInPage(const std::string& script) {
+    if (web) web->page().evaluateJavaScript(script);
+}
+
 HttpClient& AppDelegate::http() {
-    if (!session) session = platform.http.makeEphemeral();
-    return *session;
+    if (!session_) session_ = platform_.http.makeEphemeral();
+    return *session_;
+}
+
+void AppDelegate::go(const std::string& hash) {
+    if (web) web->go(hash);
+}
+
+void AppDelegate::open(const std::string& path) {
+    if (web) web->open(path);
+}
+
+void AppDelegate::open(const std::string& path, const std::string& company) {
+    if (web) web->open(path, company);
+}
+
+void AppDelegate::startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) {
+    if (web) web->page().startDownload(request, std::move(started));
 }
 
 }  // namespace brindlow

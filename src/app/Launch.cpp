@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "base/Settings.h"
 #include "identity/HushvaultKey.h"
 #include "platform/Weakly.h"
 
@@ -23,42 +24,40 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     buildMenu();
 
-    platform.files.removeTree(settings().attachments);
+    platform_.files.removeTree(settings().attachments);
 
-    HushvaultKey::sayWhere(platform);
+    HushvaultKey::sayWhere(platform_);
 
-    web = std::make_unique<MailView>(platform.web.makeWebView(mailConfiguration()), platform.pasteboard, self);
-    web->setNavigationDelegate(self);
-    web->setUIDelegate(self);
-    web->setAllowsBackForwardGestures(true);
+    web = MailView::make(platform_, *this);
 
-    window = platform.app.makeWindow(mainWindowSpec(), web->page());
+    window = platform_.app.makeWindow(mainWindowSpec(), web->page());
     window->setDelegate(self);
 
-    titleWatch = web->observeTitle(weakly(self, [](AppDelegate& app, const std::optional<std::string>& title) {
+    titleWatch = web->page().observeTitle(weakly(self, [](AppDelegate& app, const std::optional<std::string>& title) {
         app.window->setTitle(title && !title->empty() ? *title : std::string("Brindlow"));
     }));
 
-    web->load(WebRequest(settings().site));
+    web->page().load(WebRequest(settings().site));
 
     window->makeKeyAndOrderFront();
 
-    platform.notifications.setDelegate(self);
-    platform.notifications.requestAuthorization(
+    platform_.notifications.setDelegate(poller);
+    platform_.notifications.requestAuthorization(
         AuthorizationOption::alert | AuthorizationOption::sound | AuthorizationOption::badge,
-        weakly(self, [](AppDelegate& app, bool) { app.checkBanners(); }));
+        weakly(self, [](AppDelegate& app, bool) { app.poller->checkBanners(); }));
 
-    if (!platform.defaults.boolean("loginAsked").value_or(false)) {
-        platform.defaults.setBoolean("loginAsked", true);
-        platform.loginItem.registerApp();
+    if (!platform_.defaults.boolean("loginAsked").value_or(false)) {
+        platform_.defaults.setBoolean("loginAsked", true);
+        platform_.loginItem.registerApp();
     }
     updateLoginItem();
 
-    tick();
-    pollTimer = platform.timers.repeating(settings().checkEvery, weakly(self, [](AppDelegate& app) { app.tick(); }));
+    poller->tick();
+    pollTimer_ = platform_.timers.repeating(settings().checkEvery,
+                                            weakly(self, [](AppDelegate& app) { app.poller->tick(); }));
 
-    checkUpdate();
-    updateTimer = platform.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.checkUpdate(); }));
+    update.checkUpdate();
+    updateTimer_ = platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update.checkUpdate(); }));
 }
 
 }  // namespace brindlow

@@ -3,15 +3,15 @@
 namespace brindlow {
 
 void AppDelegate::updateLoginItem() {
-    if (loginItem) loginItem->setChecked(platform.loginItem.status() == LoginItemStatus::enabled);
+    if (loginItem) loginItem->setChecked(platform_.loginItem.status() == LoginItemStatus::enabled);
 }
 
 // Failures are not reported: the mark then shows the real status, which is the answer the user sees.
 void AppDelegate::toggleLogin() {
-    if (platform.loginItem.status() == LoginItemStatus::enabled) {
-        platform.loginItem.unregisterApp();
+    if (platform_.loginItem.status() == LoginItemStatus::enabled) {
+        platform_.loginItem.unregisterApp();
     } else {
-        platform.loginItem.registerApp();
+        platform_.loginItem.registerApp();
     }
     updateLoginItem();
 }

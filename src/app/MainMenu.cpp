@@ -37,15 +37,16 @@ void AppDelegate::buildMenu() {
         return std::function<void()>(weakly(self, [action](AppDelegate& app) { (app.*action)(); }));
     };
 
-    auto update = own("Update Brindlow…", "", command, MenuAction::update, calling(&AppDelegate::getUpdate));
-    update.hidden = true;
+    auto getUpdate = own("Update Brindlow…", "", command, MenuAction::update,
+                         std::function<void()>(weakly(self, [](AppDelegate& app) { app.update.getUpdate(); })));
+    getUpdate.hidden = true;
 
     MainMenu menu;
     menu.submenus = {
         {"Brindlow",
          {
              standard("About Brindlow", "", command, MenuAction::about),
-             update,
+             getUpdate,
              separator,
              own("Settings…", ",", command, MenuAction::settings, calling(&AppDelegate::openSettings)),
              own("Open at Login", "", command, MenuAction::openAtLogin, calling(&AppDelegate::toggleLogin)),
@@ -78,7 +79,9 @@ void AppDelegate::buildMenu() {
          }},
         {"View",
          {
-             own("Reload", "r", command, MenuAction::reload, calling(&AppDelegate::reload)),
+             own("Reload", "r", command, MenuAction::reload, std::function<void()>(weakly(self, [](AppDelegate& app) {
+                     if (app.web) app.web->reload();
+                 }))),
              separator,
              own("Actual Size", "0", command, MenuAction::actualSize, calling(&AppDelegate::zoomReset)),
              own("Zoom In", "+", command, MenuAction::zoomIn, calling(&AppDelegate::zoomIn)),
@@ -96,9 +99,9 @@ void AppDelegate::buildMenu() {
     };
     menu.windowsMenu = menu.submenus.size() - 1;
 
-    platform.app.installMainMenu(menu);
-    updateItem = platform.app.mainMenuItem(MenuAction::update);
-    loginItem = platform.app.mainMenuItem(MenuAction::openAtLogin);
+    platform_.app.installMainMenu(menu);
+    update.updateItem = platform_.app.mainMenuItem(MenuAction::update);
+    loginItem = platform_.app.mainMenuItem(MenuAction::openAtLogin);
 }
 
 }  // namespace brindlow

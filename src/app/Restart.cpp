@@ -6,10 +6,10 @@ namespace brindlow {
 // Without a path to start again, quitting would only end the application, so it keeps running as
 // it does when the script cannot be started.
 void AppDelegate::restart() {
-    auto& process = platform.process;
+    auto& process = platform_.process;
     const auto executable = process.executablePath();
     if (executable.empty()) return;
-    if (process.launch(relaunchShell, relaunchArguments(process.pid(), executable))) platform.app.terminate();
+    if (process.launch(relaunchShell, relaunchArguments(process.pid(), executable))) platform_.app.terminate();
 }
 
 }  // namespace brindlow

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/AppDelegate.h"
+#include "base/Settings.h"
 #include "site/Classification.h"
 
 namespace brindlow {
@@ -26,28 +27,30 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
     return true;
 }
 
-void AppDelegate::applicationDidBecomeActive() { checkBanners(); }
+void AppDelegate::applicationDidBecomeActive() { poller->checkBanners(); }
+
+void AppDelegate::openUrls(const std::vector<Url>& urls) { browserSignIn->open(urls); }
 
 void AppDelegate::showWindow() {
     if (window) window->makeKeyAndOrderFront();
-    platform.app.activateIgnoringOtherApps();
+    platform_.app.activateIgnoringOtherApps();
 }
 
 void AppDelegate::zoomIn() {
-    if (web) web->setPageZoom(std::min(web->pageZoom() + zoomStep, zoomMost));
+    if (web) web->page().setPageZoom(std::min(web->page().pageZoom() + zoomStep, zoomMost));
 }
 
 void AppDelegate::zoomOut() {
-    if (web) web->setPageZoom(std::max(web->pageZoom() - zoomStep, zoomLeast));
+    if (web) web->page().setPageZoom(std::max(web->page().pageZoom() - zoomStep, zoomLeast));
 }
 
 void AppDelegate::zoomReset() {
-    if (web) web->setPageZoom(1.0);
+    if (web) web->page().setPageZoom(1.0);
 }
 
 void AppDelegate::openInBrowser() {
     auto url = web ? web->url() : std::nullopt;
-    platform.opener.open(isLocal(url) ? *url : settings().site);
+    platform_.opener.open(isLocal(url) ? *url : settings().site);
 }
 
 void AppDelegate::openSettings() { go("#/settings"); }

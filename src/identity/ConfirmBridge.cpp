@@ -1,7 +1,8 @@
-#include "app/AppDelegate.h"
+#include "identity/ConfirmBridge.h"
 
 namespace brindlow {
 
-void AppDelegate::didReceiveWithReply(const ScriptMessage&, ScriptReply) {}
+// Not built yet: the reply is dropped unanswered, which rejects the page's promise.
+void ConfirmBridge::didReceive(const ScriptMessage&, ScriptReply) {}
 
 }  // namespace brindlow

@@ -2,6 +2,7 @@
 
 namespace brindlow {
 
+// Not built yet: nothing is recorded in "ownerKey".
 void HushvaultKey::sayWhere(Platform&) {}
 
 }  // namespace brindlow

@@ -48,7 +48,8 @@ inline constexpr std::uint32_t sound = 4;
 class NotificationDelegate {
 public:
     virtual ~NotificationDelegate() = default;
-    // A notification arrives while the application is frontmost: answer Presentation bits, 0 to suppress it.
+    // A notification is added while the application is frontmost: answer Presentation bits, 0 to
+    // suppress it.
     virtual std::uint32_t willPresent(const NotificationRequest& request) = 0;
     // The user clicked one. Call `done` once the action is scheduled.
     virtual void didReceive(const UserInfo& userInfo, Once<void()> done) = 0;
@@ -61,7 +62,9 @@ public:
     virtual void setDelegate(std::weak_ptr<NotificationDelegate> delegate) = 0;
     virtual void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) = 0;
     virtual void getSettings(Once<void(NotificationSettings)> done) = 0;
-    // `done` tells whether the request was added.
+    // While the application is active, the centre first asks the delegate's willPresent: nothing is
+    // shown for 0, and a request is shown silent when the answer has no sound. `done` tells whether
+    // the request was added.
     virtual void add(const NotificationRequest& request, Once<void(bool added)> done) = 0;
     // Whether the desktop has a settings panel for notifications that openSettingsPanel() opens.
     virtual bool hasSettingsPanel() const = 0;

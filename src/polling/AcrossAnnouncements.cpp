@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "polling/NoticesReply.h"
+#include "base/Settings.h"
+#include "polling/MailAnnouncements.h"
+#include "polling/Poller.h"
 
 namespace brindlow {
 
 namespace {
 
-constexpr std::size_t mailsOneByOne = 3;
 constexpr std::size_t websiteSeenKept = 500;
 
 // The ids of this section joined to the ones seen before. When the union is too large, the ids
@@ -39,7 +39,7 @@ void remember(std::optional<std::set<std::string>>& seen, const std::vector<Webs
 
 }  // namespace
 
-void AppDelegate::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
+void Poller::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {
         if (section->state == "closed") company.chatBadge = 0;
@@ -56,7 +56,7 @@ void AppDelegate::acrossChat(const std::optional<ChatSection>& section, Company&
     }
 }
 
-void AppDelegate::acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id) {
+void Poller::acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {
         if (section->state == "closed") company.mailBadge = 0;
@@ -72,32 +72,23 @@ void AppDelegate::acrossMail(const std::optional<MailSection>& section, Company&
     }
     if (section->next) company.mailAfter = *section->next;
     company.mailWait = section->wait;
-    if (old == 0 || section->items.empty()) return;
+    if (old == 0) return;
 
     const std::string siteHost = company.host + "." + settings().appDomain;
-    if (section->items.size() <= mailsOneByOne) {
-        for (const MailItem& item : section->items) {
-            std::vector<std::int64_t> ids;
-            if (item.id) ids.push_back(*item.id);
-            notify(platform.random.uuid(), item.who.value_or("New email"), item.subject.value_or(""),
-                   item.snippet.value_or(""), company, item.path.value_or("/mail/#/todo"), wasHeard(siteHost, item),
-                   ids);
+    const auto heardThere = [&](const MailItem& item) { return wasHeard(siteHost, item); };
+    for (const MailAnnouncement& mail : mailAnnouncements(section->items, heardThere)) {
+        if (mail.summary()) {
+            notify(platform_.random.uuid(), std::to_string(mail.count) + " new emails", "", mail.senders, company,
+                   "/mail/#/todo", mail.quiet, mail.ids);
+        } else {
+            notify(platform_.random.uuid(), mail.item->who.value_or("New email"), mail.item->subject.value_or(""),
+                   mail.item->snippet.value_or(""), company, mail.item->path.value_or("/mail/#/todo"), mail.quiet,
+                   mail.ids);
         }
-        return;
     }
-    std::string senders;
-    std::vector<std::int64_t> ids;
-    bool allHeard = true;
-    for (const MailItem& item : section->items) {
-        if (item.who) senders += (senders.empty() ? "" : ", ") + *item.who;
-        if (item.id) ids.push_back(*item.id);
-        allHeard = allHeard && wasHeard(siteHost, item);
-    }
-    notify(platform.random.uuid(), std::to_string(section->items.size()) + " new emails", "", senders, company,
-           "/mail/#/todo", allHeard, ids);
 }
 
-void AppDelegate::acrossWebsite(const std::optional<WebsiteSection>& section, Company& company,
+void Poller::acrossWebsite(const std::optional<WebsiteSection>& section, Company& company,
                                 const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {

@@ -3,15 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "polling/SingleSiteReplies.h"
+#include "polling/MailAnnouncements.h"
+#include "polling/Poller.h"
 
 namespace brindlow {
 
 namespace {
-
-// Up to this many new mails get a notification each; more get one summary.
-constexpr std::size_t mailsOneByOne = 3;
 
 NotificationRequest noticeRequest(const MailNotice& notice) {
     NotificationRequest request;
@@ -35,15 +32,11 @@ NotificationRequest mailRequest(const MailItem& item, std::string identifier) {
     return request;
 }
 
-NotificationRequest summaryRequest(const std::vector<MailItem>& items, std::string identifier) {
+NotificationRequest summaryRequest(const MailAnnouncement& summary, std::string identifier) {
     NotificationRequest request;
     request.identifier = std::move(identifier);
-    request.title = std::to_string(items.size()) + " new emails";
-    for (const MailItem& item : items) {
-        if (!item.who) continue;
-        if (!request.body.empty()) request.body += ", ";
-        request.body += *item.who;
-    }
+    request.title = std::to_string(summary.count) + " new emails";
+    request.body = summary.senders;
     request.userInfo = {{"hash", "#/todo"}};
     return request;
 }
@@ -74,49 +67,40 @@ NotificationRequest websiteRequest(const WebsiteItem& item) {
 
 }  // namespace
 
-void AppDelegate::announce(const MailReply& reply) {
+void Poller::announce(const MailReply& reply) {
     mailCount = reply.count;
     updateBadge();
     const std::int64_t previous = after;
     for (const MailNotice& notice : reply.notices) {
         if (!told.insert(notice.key).second) continue;
         // The first reply of a context only records the notices that are already there.
-        if (previous != 0) deliver(noticeRequest(notice));
+        if (previous != 0) platform_.notifications.add(noticeRequest(notice), {});
     }
     if (reply.next) after = *reply.next;
     wait = reply.wait;
-    if (reply.items.empty()) return;
 
     const std::string host = polling.host().value_or("");
-    if (reply.items.size() <= mailsOneByOne) {
-        for (const MailItem& item : reply.items) {
-            NotificationRequest request = mailRequest(item, platform.random.uuid());
-            request.sound = !wasHeard(host, item);
-            deliver(request);
-            if (request.sound && !showingOwn(std::nullopt) && item.id) soundedHere("", {*item.id});
-        }
-        return;
+    const auto heardHere = [&](const MailItem& item) { return wasHeard(host, item); };
+    for (const MailAnnouncement& mail : mailAnnouncements(reply.items, heardHere)) {
+        NotificationRequest request = mail.summary() ? summaryRequest(mail, platform_.random.uuid())
+                                                     : mailRequest(*mail.item, platform_.random.uuid());
+        request.sound = !mail.quiet;
+        platform_.notifications.add(request, {});
+        if (request.sound && !showingOwn(std::nullopt)) soundedHere("", mail.ids);
     }
-    NotificationRequest request = summaryRequest(reply.items, platform.random.uuid());
-    std::vector<std::int64_t> ids;
-    for (const MailItem& item : reply.items) {
-        if (!wasHeard(host, item)) request.sound = true;
-        if (item.id) ids.push_back(*item.id);
-    }
-    deliver(request);
-    if (request.sound && !showingOwn(std::nullopt)) soundedHere("", ids);
 }
 
-void AppDelegate::announceChat(const ChatReply& reply) {
+void Poller::announceChat(const ChatReply& reply) {
     chatCount = reply.badge;
     updateBadge();
     const bool priming = !chatAfter;
     if (reply.next) chatAfter = std::max(chatAfter.value_or(0), *reply.next);
     if (priming) return;
-    for (const ChatItem& item : reply.items) deliver(chatRequest(item, item.tag ? *item.tag : platform.random.uuid()));
+    for (const ChatItem& item : reply.items)
+        platform_.notifications.add(chatRequest(item, item.tag ? *item.tag : platform_.random.uuid()), {});
 }
 
-void AppDelegate::announceWebsiteChats(const WebsiteReply& reply) {
+void Poller::announceWebsiteChats(const WebsiteReply& reply) {
     std::set<std::string> ids;
     for (const WebsiteItem& item : reply.items) ids.insert(item.id);
     if (!websiteSeen) {
@@ -124,7 +108,7 @@ void AppDelegate::announceWebsiteChats(const WebsiteReply& reply) {
         return;
     }
     for (const WebsiteItem& item : reply.items)
-        if (!websiteSeen->contains(item.id)) deliver(websiteRequest(item));
+        if (!websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
     websiteSeen->merge(ids);
 }
 

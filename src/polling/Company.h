@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace brindlow {
@@ -21,32 +20,16 @@ inline std::int64_t addCount(std::int64_t total, std::int64_t count) {
 // One company of multi-company polling: its names, cursors, what it has announced and its badge
 // counts. A plain value: copied out of the map, changed, stored back.
 struct Company {
-    std::string host;  // the company's name on the company-site domain
-    std::string name;  // display name
-    std::optional<std::int64_t> chatAfter;
+    std::string host{};  // the company's name on the company-site domain
+    std::string name{};  // display name
+    std::optional<std::int64_t> chatAfter{};
     std::int64_t mailAfter = 0;  // 0: the company's mail is not primed yet
-    std::vector<std::int64_t> mailWait;
-    std::set<std::string> told;
-    std::optional<std::set<std::string>> websiteSeen;  // at most 500 ids
+    std::vector<std::int64_t> mailWait{};
+    std::set<std::string> told{};
+    std::optional<std::set<std::string>> websiteSeen{};  // at most 500 ids
     std::int64_t chatBadge = 0;
     std::int64_t mailBadge = 0;
     std::int64_t websiteBadge = 0;
-
-    Company() = default;
-    Company(std::string host_, std::string name_, std::optional<std::int64_t> chatAfter_, std::int64_t mailAfter_,
-            std::vector<std::int64_t> mailWait_, std::set<std::string> told_,
-            std::optional<std::set<std::string>> websiteSeen_, std::int64_t chatBadge_, std::int64_t mailBadge_,
-            std::int64_t websiteBadge_)
-        : host(std::move(host_)),
-          name(std::move(name_)),
-          chatAfter(chatAfter_),
-          mailAfter(mailAfter_),
-          mailWait(std::move(mailWait_)),
-          told(std::move(told_)),
-          websiteSeen(std::move(websiteSeen_)),
-          chatBadge(chatBadge_),
-          mailBadge(mailBadge_),
-          websiteBadge(websiteBadge_) {}
 
     std::int64_t badge() const { return addCount(addCount(addCount(0, chatBadge), mailBadge), websiteBadge); }
 

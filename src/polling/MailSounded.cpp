@@ -6,9 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppDelegate.h"
 #include "base/Json.h"
-#include "polling/ReplyItems.h"
+#include "polling/Poller.h"
 
 namespace brindlow {
 
@@ -22,17 +21,17 @@ constexpr std::size_t heardKept = 200;
 
 }  // namespace
 
-bool AppDelegate::wasHeard(const std::string& host, const MailItem& item) const {
+bool Poller::wasHeard(const std::string& host, const MailItem& item) const {
     if (!item.id) return false;
     const auto list = heard.find(host);
     if (list == heard.end()) return false;
-    const Instant now = platform.clock.now();
+    const Instant now = platform_.clock.now();
     return std::any_of(list->second.begin(), list->second.end(),
                        [&](const Heard& pair) { return pair.id == *item.id && now - pair.at < heardFor; });
 }
 
-void AppDelegate::heardMail(const std::string& host, const nlohmann::json& values) {
-    const Instant now = platform.clock.now();
+void Poller::heardMail(const std::string& host, const nlohmann::json& values) {
+    const Instant now = platform_.clock.now();
     std::vector<Heard> list;
     if (const auto found = heard.find(host); found != heard.end())
         std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(list),
@@ -48,8 +47,8 @@ void AppDelegate::heardMail(const std::string& host, const nlohmann::json& value
     heard[host] = std::move(list);
 }
 
-void AppDelegate::soundedHere(const std::string& host, const std::vector<std::int64_t>& ids) {
-    if (ids.empty() || !web) return;
+void Poller::soundedHere(const std::string& host, const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return;
     const auto count = static_cast<std::ptrdiff_t>(std::min(ids.size(), idsAtOnce));
     const auto arguments = nlohmann::json::array({host, std::vector<std::int64_t>(ids.begin(), ids.begin() + count)});
     std::string text;
@@ -58,7 +57,7 @@ void AppDelegate::soundedHere(const std::string& host, const std::vector<std::in
     } catch (const nlohmann::json::exception&) {
         return;  // a host that is not UTF-8 cannot be written
     }
-    web->evaluateJavaScript("window.brindlowMailSounded?.(..." + text + ")");
+    shell_.runInPage("window.brindlowMailSounded?.(..." + text + ")");
 }
 
 }  // namespace brindlow

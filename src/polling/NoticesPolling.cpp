@@ -4,55 +4,38 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppDelegate.h"
+#include "base/Settings.h"
 #include "platform/Weakly.h"
-#include "polling/NoticesReply.h"
 #include "polling/NoticesRequest.h"
+#include "polling/Poller.h"
 #include "site/Classification.h"
-#include "site/CookieHeader.h"
 
 namespace brindlow {
 
 namespace {
 
-constexpr Seconds noticesTimeout = 20;
 // A server without the notices endpoint is asked again after this long.
 constexpr Seconds acrossPause = 600;
 
 }  // namespace
 
-void AppDelegate::checkAcross() {
+void Poller::checkAcross() {
     if (checkingAcross) return;
     const auto address = Url::parse("https://" + settings().appDomain + "/api/notices");
     if (!address) return;
     checkingAcross = true;
     const std::int64_t generation = acrossGeneration;
-    postJSON(*address, noticesBody(across), weakly(shared_from_this(), [generation](AppDelegate& self, HttpReply reply) {
+    postJSON(*address, noticesBody(across), weakly(shared_from_this(), [generation](Poller& self, HttpReply reply) {
                  self.acrossReplied(generation, reply);
              }));
 }
 
-void AppDelegate::postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done) {
-    platform.cookies.getAllCookies(weakly(shared_from_this(), [address, body = std::move(body), done = std::move(done)](
-                                                                  AppDelegate& self, std::vector<Cookie> cookies) mutable {
-        HttpRequest request{.url = address, .method = "POST", .headers = {}, .body = std::move(body)};
-        request.timeout = noticesTimeout;
-        // A redirect would carry the hand-made Cookie header to wherever it points.
-        request.followsRedirects = false;
-        request.headers.emplace_back("Content-Type", "application/json");
-        request.headers.emplace_back("Origin", "https://" + settings().appDomain);
-        if (auto cookie = SiteDoor::cookieHeader(cookies, address, self.platform.clock.now()))
-            request.headers.emplace_back("Cookie", std::move(*cookie));
-        self.http().send(request, std::move(done));
-    }));
-}
-
-void AppDelegate::acrossReplied(std::int64_t generation, const HttpReply& reply) {
+void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
     if (generation == acrossGeneration && reply.status) {
         switch (*reply.status) {
         case 404:
         case 405:
-            acrossOff = platform.clock.now() + acrossPause;
+            acrossOff = platform_.clock.now() + acrossPause;
             break;
         case 200:
             if (reply.body) {
@@ -72,7 +55,7 @@ void AppDelegate::acrossReplied(std::int64_t generation, const HttpReply& reply)
     checkingAcross = false;
 }
 
-void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
+void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
     std::vector<std::string_view> kept;
     kept.reserve(companies.size());
     for (const CompanyEntry& entry : companies) {
@@ -96,7 +79,7 @@ void AppDelegate::announceAcross(const std::vector<CompanyEntry>& companies) {
     updateBadge();
 }
 
-void AppDelegate::signedOutAcross() {
+void Poller::signedOutAcross() {
     ++acrossGeneration;
     across.clear();
     updateBadge();

@@ -1,23 +1,24 @@
-#include "app/AppDelegate.h"
+#include "base/Settings.h"
 #include "platform/Weakly.h"
 #include "polling/ClickRoute.h"
+#include "polling/Poller.h"
 
 namespace brindlow {
 
-void AppDelegate::didReceive(const UserInfo& userInfo, Once<void()> done) {
-    platform.mainQueue.post(weakly(shared_from_this(), [route = clickRoute(userInfo)](AppDelegate& self) {
+void Poller::didReceive(const UserInfo& userInfo, Once<void()> done) {
+    platform_.mainQueue.post(weakly(shared_from_this(), [route = clickRoute(userInfo)](Poller& self) {
         switch (route.kind) {
         case ClickRoute::Kind::installer:
-            self.platform.opener.open(settings().macDownload);
+            self.platform_.opener.open(settings().macDownload);
             break;
         case ClickRoute::Kind::companyPage:
-            self.open(route.path, route.company);
+            self.shell_.open(route.path, route.company);
             break;
         case ClickRoute::Kind::page:
-            self.open(route.path);
+            self.shell_.open(route.path);
             break;
         case ClickRoute::Kind::mailPlace:
-            self.go(route.path);
+            self.shell_.go(route.path);
             break;
         }
     }));

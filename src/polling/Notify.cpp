@@ -1,8 +1,8 @@
-#include "app/AppDelegate.h"
+#include "polling/Poller.h"
 
 namespace brindlow {
 
-void AppDelegate::notify(const std::string& thread, const std::string& title, const std::string& subtitle,
+void Poller::notify(const std::string& thread, const std::string& title, const std::string& subtitle,
                          const std::string& body, const Company& company, const std::string& path, bool quiet,
                          const std::vector<std::int64_t>& mail) {
     NotificationRequest request;
@@ -15,7 +15,7 @@ void AppDelegate::notify(const std::string& thread, const std::string& title, co
     request.sound = !quiet;
     request.threadIdentifier = thread;
     request.userInfo = {{"host", company.host}, {"path", path}};
-    deliver(request);
+    platform_.notifications.add(request, {});
     if (!quiet && !showingOwn(company.host)) soundedHere(company.host, mail);
 }
 

@@ -1,15 +1,15 @@
-#include "app/AppDelegate.h"
+#include "polling/Poller.h"
+
+#include "base/Settings.h"
 #include "site/Classification.h"
 
 namespace brindlow {
 
-std::optional<Url> AppDelegate::shownAddress() const {
-    return web ? web->url() : std::nullopt;
-}
+Poller::Poller(Platform& platform, Shell& shell) : polling(settings().site), platform_(platform), shell_(shell) {}
 
-void AppDelegate::tick() {
-    const bool multi = SiteDoor::inApp(shownAddress(), settings().appDomain) &&
-                       (!acrossOff || *acrossOff < platform.clock.now());
+void Poller::tick() {
+    const bool multi = SiteDoor::inApp(shell_.shownAddress(), settings().appDomain) &&
+                       (!acrossOff || *acrossOff < platform_.clock.now());
     if (multi != usingAcross) {
         // Both contexts start clean on every switch, in either direction.
         usingAcross = multi;
@@ -27,8 +27,8 @@ void AppDelegate::tick() {
     checkWebsiteChats();
 }
 
-Url AppDelegate::pollBase() {
-    const std::optional<Url> address = shownAddress();
+Url Poller::pollBase() {
+    const std::optional<Url> address = shell_.shownAddress();
     Url base = settings().site;
     if (auto company = SiteDoor::companyAddress(address, settings().appDomain))
         base = std::move(*company);
@@ -41,7 +41,7 @@ Url AppDelegate::pollBase() {
     return base;
 }
 
-void AppDelegate::signedOut() {
+void Poller::signedOut() {
     ++pollGeneration;
     mailCount = 0;
     chatCount = 0;

@@ -1,9 +1,11 @@
-#include "app/AppDelegate.h"
+#include "update/UpdateCheck.h"
 
 namespace brindlow {
 
-void AppDelegate::checkUpdate() {}
+// Not built yet: no manifest is read, so the update item stays hidden.
+void UpdateCheck::checkUpdate() {}
 
-void AppDelegate::getUpdate() {}
+// Not built yet: the item is never shown, so nothing can choose it.
+void UpdateCheck::getUpdate() {}
 
 }  // namespace brindlow

@@ -1,7 +1,8 @@
-#include "app/AppDelegate.h"
+#include "base/Settings.h"
 #include "platform/Weakly.h"
 #include "site/Classification.h"
 #include "web/ErrorPage.h"
+#include "web/MailView.h"
 
 namespace brindlow {
 
@@ -9,24 +10,23 @@ namespace {
 constexpr Seconds retryAfter = 5.0;
 }  // namespace
 
-void AppDelegate::provisionalNavigationFailed(WebView& view, const NavigationError& error) {
+void MailView::provisionalNavigationFailed(WebView&, const NavigationError& error) {
     if (error.cancelled) return;
-    view.loadHTMLString(errorPage(settings().site.host().value_or("")));
+    page_->loadHTMLString(errorPage(settings().site.host().value_or("")));
     if (retry) retry->invalidate();
     // A page the user reaches meanwhile does not cancel this: the home page loads all the same.
-    retry = platform.timers.oneShot(retryAfter, weakly(shared_from_this(), [](AppDelegate& self) {
-                                        if (self.web) self.web->load(WebRequest(settings().site));
-                                    }));
+    retry = platform_.timers.oneShot(retryAfter, weakly(shared_from_this(), [](MailView& self) {
+                                         self.page_->load(WebRequest(settings().site));
+                                     }));
 }
 
-void AppDelegate::contentProcessEnded(WebView& view) { view.load(WebRequest(settings().site)); }
+void MailView::contentProcessEnded(WebView&) { page_->load(WebRequest(settings().site)); }
 
-void AppDelegate::reload() {
-    if (!web) return;
-    if (isLocal(web->url())) {
-        web->reload();
+void MailView::reload() {
+    if (isLocal(page_->url())) {
+        page_->reload();
     } else {
-        web->load(WebRequest(settings().site));
+        page_->load(WebRequest(settings().site));
     }
 }
 

@@ -1,8 +1,8 @@
-#include "app/AppDelegate.h"
-
 #include <algorithm>
 
+#include "base/Settings.h"
 #include "site/Classification.h"
+#include "web/MailView.h"
 #include "web/RoutingScript.h"
 
 namespace brindlow {
@@ -10,9 +10,9 @@ namespace brindlow {
 namespace {
 
 // The place on the bare company-site domain for path, when the main web view shows a company site.
-std::optional<Url> companyPlace(const MailView& web, const std::string& path) {
+std::optional<Url> companyPlace(const std::optional<Url>& shown, const std::string& path) {
     const std::string& domain = settings().appDomain;
-    const auto company = SiteDoor::companyAddress(web.url(), domain);
+    const auto company = SiteDoor::companyAddress(shown, domain);
     if (!company) return std::nullopt;
     return SiteDoor::appPlace(*company, domain, path);
 }
@@ -29,37 +29,36 @@ std::optional<Url> homePlace(const std::string& relative) {
 
 }  // namespace
 
-std::vector<MenuItem> AppDelegate::contextMenuItems(WebView&) { return web ? web->willOpenMenu() : std::vector<MenuItem>{}; }
-
-void AppDelegate::go(const std::string& path) {
-    open("/mail/" + path);
+void MailView::bringWindowForward() {
+    if (Window* window = shell_.mainWindow()) window->makeKeyAndOrderFront();
+    platform_.app.activateIgnoringOtherApps();
 }
 
-void AppDelegate::open(const std::string& path) {
-    if (window) window->makeKeyAndOrderFront();
-    platform.app.activateIgnoringOtherApps();
-    if (!web) return;
-    if (const auto place = companyPlace(*web, path)) {
-        web->load(WebRequest(*place));
+void MailView::go(const std::string& path) { open("/mail/" + path); }
+
+void MailView::open(const std::string& path) {
+    bringWindowForward();
+    const std::optional<Url> shown = page_->url();
+    if (const auto place = companyPlace(shown, path)) {
+        page_->load(WebRequest(*place));
         return;
     }
-    if (!isLocal(web->url())) {
+    if (!isLocal(shown)) {
         if (const auto place = homePlace(path.substr(std::min(path.find_first_not_of('/'), path.size())))) {
-            web->load(WebRequest(*place));
+            page_->load(WebRequest(*place));
         }
         return;
     }
-    web->evaluateJavaScript(routingScript(path));
+    page_->evaluateJavaScript(routingScript(path));
 }
 
-void AppDelegate::open(const std::string& path, const std::string& company) {
-    if (window) window->makeKeyAndOrderFront();
-    platform.app.activateIgnoringOtherApps();
-    if (!web || !SiteDoor::validName(company)) return;
+void MailView::open(const std::string& path, const std::string& company) {
+    bringWindowForward();
+    if (!SiteDoor::validName(company)) return;
     const std::string& domain = settings().appDomain;
     const auto address = Url::parse("https://" + company + "." + domain + "/");
     if (!address) return;
-    if (const auto place = SiteDoor::appPlace(*address, domain, path)) web->load(WebRequest(*place));
+    if (const auto place = SiteDoor::appPlace(*address, domain, path)) page_->load(WebRequest(*place));
 }
 
 }  // namespace brindlow

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "web/MailView.h"
 
 namespace brindlow {
 
@@ -10,32 +10,36 @@ const std::vector<std::string>& okCancel() {
 }
 }  // namespace
 
-bool AppDelegate::runAlert(WebView&, const std::string& message, const FrameInfo&, Once<void()> done) {
+bool MailView::runAlert(WebView&, const std::string& message, const FrameInfo&, Once<void()> done) {
+    Window* window = shell_.mainWindow();
     if (!window) return false;
     window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = {}},
                       [done = std::move(done)](std::optional<std::size_t>) mutable { done(); });
     return true;
 }
 
-bool AppDelegate::runConfirm(WebView&, const std::string& message, const FrameInfo&, Once<void(bool)> done) {
+bool MailView::runConfirm(WebView&, const std::string& message, const FrameInfo&, Once<void(bool)> done) {
+    Window* window = shell_.mainWindow();
     if (!window) return false;
     window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = okCancel()},
                       [done = std::move(done)](std::optional<std::size_t> button) mutable { done(button == 0U); });
     return true;
 }
 
-bool AppDelegate::runPrompt(WebView&, const std::string& prompt, const std::optional<std::string>& defaultText,
-                            const FrameInfo&, Once<void(std::optional<std::string>)> done) {
+bool MailView::runPrompt(WebView&, const std::string& prompt, const std::optional<std::string>& defaultText,
+                         const FrameInfo&, Once<void(std::optional<std::string>)> done) {
+    Window* window = shell_.mainWindow();
     if (!window) return false;
-    TextPromptSheet sheet{.message = prompt, .text = defaultText.value_or(""), .buttons = okCancel()};
+    const TextPromptSheet sheet{.message = prompt, .text = defaultText.value_or(""), .buttons = okCancel()};
     window->showTextPrompt(sheet, [done = std::move(done)](std::optional<std::size_t> button, std::string text) mutable {
         done(button == 0U ? std::optional<std::string>(std::move(text)) : std::nullopt);
     });
     return true;
 }
 
-bool AppDelegate::runOpenPanel(WebView&, const OpenPanelParameters& parameters, const FrameInfo&,
-                               Once<void(std::optional<std::vector<std::string>>)> done) {
+bool MailView::runOpenPanel(WebView&, const OpenPanelParameters& parameters, const FrameInfo&,
+                            Once<void(std::optional<std::vector<std::string>>)> done) {
+    Window* window = shell_.mainWindow();
     if (!window) return false;
     // A request for directories picks directories only.
     const OpenPanel panel{.allowsMultipleSelection = parameters.allowsMultipleSelection,
@@ -45,12 +49,12 @@ bool AppDelegate::runOpenPanel(WebView&, const OpenPanelParameters& parameters, 
     return true;
 }
 
-void AppDelegate::requestMediaCapture(WebView&, const SecurityOrigin&, const FrameInfo&, MediaCaptureType,
-                                      Once<void(PermissionDecision)> decision) {
-    // Calls run in call windows; the main web view never gets the camera or microphone.
+// Calls run in call windows; the main web view never gets the camera or microphone.
+void MailView::requestMediaCapture(WebView&, const SecurityOrigin&, const FrameInfo&, MediaCaptureType,
+                                   Once<void(PermissionDecision)> decision) {
     decision(PermissionDecision::deny);
 }
 
-void AppDelegate::pageAskedToClose(WebView&) {}
+void MailView::pageAskedToClose(WebView&) {}
 
 }  // namespace brindlow

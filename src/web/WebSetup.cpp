@@ -1,18 +1,29 @@
-#include "app/AppDelegate.h"
+#include "web/MailView.h"
 
 namespace brindlow {
 
-WebConfiguration AppDelegate::mailConfiguration() {
+WebConfiguration MailView::mailConfiguration() {
+    const std::weak_ptr<ScriptMessageHandler> handler = weak_from_this();
     WebConfiguration configuration;
     configuration.allowsAllStorage = true;
-    auto self = weak_from_this();
     configuration.handlers = {
-        {"emailFrame", ContentWorld::page, false, self},
-        {"mailSounded", ContentWorld::page, false, self},
-        {"signIn", ContentWorld::page, false, self},
-        {"brindlowKey", ContentWorld::page, true, self},
+        {"emailFrame", ContentWorld::page, false, handler},
+        {"mailSounded", ContentWorld::page, false, handler},
+        {"signIn", ContentWorld::page, false, handler},
+        {"brindlowKey", ContentWorld::page, true, handler},
     };
     return configuration;
+}
+
+MailView::MailView(Platform& platform, Shell& shell) : platform_(platform), shell_(shell) {}
+
+std::shared_ptr<MailView> MailView::make(Platform& platform, Shell& shell) {
+    auto view = std::make_shared<MailView>(platform, shell);
+    view->page_ = platform.web.makeWebView(view->mailConfiguration());
+    view->page_->setNavigationDelegate(view);
+    view->page_->setUIDelegate(view);
+    view->page_->setAllowsBackForwardGestures(true);
+    return view;
 }
 
 }  // namespace brindlow

@@ -70,12 +70,12 @@ TEST_F(AppLaunch, MakesTheMainViewWithItsHandlersAndLoadsHome) {
         EXPECT_EQ(handler.name, expected[i].first);
         EXPECT_EQ(handler.withReply, expected[i].second) << handler.name;
         EXPECT_EQ(handler.world, ContentWorld::page) << handler.name;
-        EXPECT_EQ(handler.handler.lock(), app) << handler.name;
+        EXPECT_EQ(handler.handler.lock(), app->web) << handler.name;
     }
     EXPECT_TRUE(view.configuration.userScripts.empty());
     EXPECT_FALSE(view.configuration.applicationNameForUserAgent);
-    EXPECT_EQ(view.navigationDelegate(), app);
-    EXPECT_EQ(view.uiDelegate(), app);
+    EXPECT_EQ(view.navigationDelegate(), app->web);
+    EXPECT_EQ(view.uiDelegate(), app->web);
     EXPECT_TRUE(view.backForwardGestures);
 
     ASSERT_EQ(view.loads.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(AppLaunch, MissingAttachmentsFolderDoesNotDisturbTheLaunch) {
 TEST_F(AppLaunch, AsksForAlertSoundAndBadgeOnce) {
     launch();
 
-    EXPECT_EQ(sim.notifications.delegate(), app);
+    EXPECT_EQ(sim.notifications.delegate(), app->poller);
     EXPECT_THAT(sim.notifications.authorizationRequests,
                 ElementsAre(AuthorizationOption::alert | AuthorizationOption::sound | AuthorizationOption::badge));
 }

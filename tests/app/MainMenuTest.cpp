@@ -1,7 +1,9 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "web/RoutingScript.h"
 
 namespace brindlow {
 namespace {
@@ -104,10 +106,10 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
 }
 
 TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
-    EXPECT_EQ(app->updateItem.get(), sim.app.item(MenuAction::update));
+    EXPECT_EQ(app->update.updateItem.get(), sim.app.item(MenuAction::update));
     EXPECT_EQ(app->loginItem.get(), sim.app.item(MenuAction::openAtLogin));
-    ASSERT_TRUE(app->updateItem);
-    EXPECT_TRUE(app->updateItem->hidden());
+    ASSERT_TRUE(app->update.updateItem);
+    EXPECT_TRUE(app->update.updateItem->hidden());
     EXPECT_EQ(sim.app.item(MenuAction::update)->title, "Update Brindlow…");
     EXPECT_EQ(sim.app.item(MenuAction::openAtLogin)->title, "Open at Login");
 }
@@ -123,16 +125,46 @@ TEST_F(MainMenuTest, ShowWindowBringsTheHiddenWindowBack) {
     EXPECT_TRUE(sim.app.active);
 }
 
-TEST_F(MainMenuTest, ControllerItemsRunTheirCommands) {
-    sim.app.choose("Zoom In");
-    EXPECT_DOUBLE_EQ(page().zoom, 1.1);
+struct CommandCase {
+    const char* title;
+    std::function<void()> check;  // what choosing the item did
+};
 
-    sim.app.choose("Open in Browser");
-    ASSERT_EQ(sim.opener.opened.size(), 1u);
+TEST_F(MainMenuTest, EveryOwnItemDoesItsCommand) {
+    const CommandCase cases[] = {
+        {"Settings…", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/settings")}); }},
+        {"New Email", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/new")}); }},
+        {"Open in Browser",
+         [this] {
+             ASSERT_EQ(sim.opener.opened.size(), 1U);
+             EXPECT_EQ(sim.opener.opened[0].absoluteString(), "https://app.example.com/mail/");
+         }},
+        {"Reload", [this] { EXPECT_EQ(page().reloads, 1); }},
+        {"Zoom In", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.1); }},
+        {"Zoom Out", [this] { EXPECT_DOUBLE_EQ(page().zoom, 0.9); }},
+        {"Actual Size", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.0); }},
+        {"Open at Login", [this] { EXPECT_FALSE(app->loginItem->checked()); }},
+        {"Brindlow",
+         [this] {
+             EXPECT_TRUE(mainWindow().visible);
+             EXPECT_TRUE(sim.app.active);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        page().show("https://app.example.com/mail/");
+        page().scripts.clear();
+        page().reloads = 0;
+        sim.opener.opened.clear();
+        sim.loginItem.current = LoginItemStatus::enabled;
+        mainWindow().userCloses();
+        sim.app.active = false;
+        page().zoom = std::string(c.title) == "Actual Size" ? 1.7 : 1.0;
 
-    const bool before = app->loginItem->checked();
-    sim.app.choose("Open at Login");
-    EXPECT_NE(app->loginItem->checked(), before);
+        ASSERT_TRUE(sim.app.choose(c.title));
+
+        c.check();
+    }
 }
 
 TEST_F(MainMenuTest, ItemsDoNothingOnceTheControllerIsGone) {

@@ -28,9 +28,14 @@ TEST_F(MainWindowCommands, CloseHidesAndReopenShowsTheSameWindowAndPage) {
     EXPECT_EQ(page().url()->absoluteString(), "https://acme.example.net/mail/#/c/12");
 }
 
-TEST_F(MainWindowCommands, ReopenShowsTheWindowEvenWithVisibleWindows) {
+TEST_F(MainWindowCommands, ReopenShowsTheMainWindowEvenWhenOtherWindowsAreVisible) {
+    mainWindow().userCloses();
+    ASSERT_FALSE(mainWindow().visible);
+
     EXPECT_TRUE(app->applicationShouldHandleReopen(true));
+
     EXPECT_TRUE(mainWindow().visible);
+    EXPECT_TRUE(mainWindow().key);
 }
 
 TEST_F(MainWindowCommands, ClosingTheLastWindowDoesNotQuit) {

@@ -16,7 +16,7 @@ protected:
                            "}]}"));
         tick();
     }
-    const Company& record() const { return app->across.at("c1"); }
+    const Company& record() const { return poller->across.at("c1"); }
 };
 
 TEST_F(AcrossAnnouncements, FirstChatSectionOnlyPrimesTheCursor) {
@@ -106,10 +106,10 @@ TEST_F(AcrossAnnouncements, SummaryIsQuietWhenThePageSoundedEveryMail) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app->heard.clear();
-        app->heardMail("acme.example.net", nlohmann::json::array({1, 2, 3}));
+        poller->heard.clear();
+        poller->heardMail("acme.example.net", nlohmann::json::array({1, 2, 3}));
         advance(c.ago);
-        app->heardMail("acme.example.net", nlohmann::json::array({4}));
+        poller->heardMail("acme.example.net", nlohmann::json::array({4}));
         const std::size_t scriptsBefore = scripts().size();
         sections(std::string(R"("mail": {"state": "ok", "next": 20, "items": )") + c.items + "}");
         EXPECT_EQ(posted().back().sound, c.sounds);

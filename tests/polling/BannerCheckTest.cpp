@@ -9,7 +9,7 @@ class BannerCheck : public PollingTest {
 protected:
     void check(AuthorizationStatus status, AlertStyle style) {
         sim.notifications.settings = {status, style};
-        app->checkBanners();
+        poller->checkBanners();
         sim.loop.runPosted();
     }
 };
@@ -28,9 +28,9 @@ TEST_F(BannerCheck, DeniedShowsTheSheetOncePerBuild) {
     const AlertSheet& alert = window->sheets.front().alert;
     EXPECT_EQ(alert.message, "Brindlow can't show banners");
     EXPECT_EQ(alert.informative,
-              "New mail, chats and website chats won't pop up on your screen. In System Settings, turn on Allow "
-              "notifications for Brindlow and choose Banners.");
-    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Open System Settings", "Not now"}));
+              "New mail, chats and website chats won't pop up on your screen. In your desktop's notification "
+              "settings, turn on notifications and banners for Brindlow.");
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Open Settings", "Not now"}));
     EXPECT_TRUE(window->visible);
     EXPECT_EQ(sim.app.activations, 1);
 
@@ -74,7 +74,7 @@ TEST_F(BannerCheck, WithoutTheDesktopSettingsPanelOnlyNotNowIsOffered) {
 }
 
 TEST_F(BannerCheck, NoWindowNoSheetAndNothingRecordedAsTold) {
-    app->window.reset();
+    shell->window = nullptr;
     check(AuthorizationStatus::denied, AlertStyle::none);
     EXPECT_FALSE(sim.defaults.string("bannersToldFor"));
 }

@@ -31,19 +31,18 @@ TEST(CompanyRecord, MemberwiseInitialiserTakesTheFieldsInOrder) {
     EXPECT_EQ(company.badge(), 5);
 }
 
-TEST(CompanyRecord, CopiesShareNothing) {
-    Company original;
-    original.told = {"a"};
-    Company copy = original;
-    copy.told.insert("b");
-    copy.mailBadge = 2;
-    EXPECT_EQ(original.told, std::set<std::string>{"a"});
-    EXPECT_EQ(original.badge(), 0);
+TEST(CompanyRecord, ANewRecordIsNotPrimedYet) {
+    const Company fresh;
+    EXPECT_EQ(fresh.mailAfter, 0) << "0 marks mail as not primed";
+    EXPECT_FALSE(fresh.chatAfter) << "no chat cursor marks chat as not primed";
+    EXPECT_FALSE(fresh.websiteSeen) << "no seen set marks website chats as not primed";
+    EXPECT_TRUE(fresh.told.empty());
+    EXPECT_EQ(fresh.badge(), 0);
 }
 
 TEST(CompanyRecord, BadgeOfHugeCountsStopsAtTheTop) {
     constexpr auto top = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(Company("a", "", std::nullopt, 0, {}, {}, std::nullopt, top, top, 1).badge(), top);
+    EXPECT_EQ((Company{.host = "a", .chatBadge = top, .mailBadge = top, .websiteBadge = 1}).badge(), top);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ namespace {
 
 using MailSounded = PollingTest;
 
-std::vector<std::int64_t> heardIds(const AppDelegate& app, const std::string& host) {
+std::vector<std::int64_t> heardIds(const Poller& app, const std::string& host) {
     std::vector<std::int64_t> ids;
     for (const auto& pair : app.heard.at(host)) ids.push_back(pair.id);
     return ids;
@@ -20,8 +20,8 @@ MailItem withId(std::int64_t id) {
 TEST_F(MailSounded, OnlyTheFirst50ValuesOfAReportCountAndOnlyIntegers) {
     auto values = nlohmann::json::array({"x", 1.5, 2.0});
     for (int id = 3; id <= 80; ++id) values.push_back(id);
-    app->heardMail("h", values);
-    const auto ids = heardIds(*app, "h");
+    poller->heardMail("h", values);
+    const auto ids = heardIds(*poller, "h");
     ASSERT_EQ(ids.size(), 48u);
     EXPECT_EQ(ids.front(), 2);
     EXPECT_EQ(ids.back(), 49);
@@ -31,30 +31,30 @@ TEST_F(MailSounded, AHostKeepsItsNewest200) {
     for (int batch = 0; batch < 4; ++batch) {
         auto values = nlohmann::json::array();
         for (int id = 1; id <= 50; ++id) values.push_back(batch * 50 + id);
-        app->heardMail("h", values);
+        poller->heardMail("h", values);
     }
-    app->heardMail("h", nlohmann::json::array({201, 202, 203, 204, 205, 206, 207, 208, 209, 210}));
-    const auto ids = heardIds(*app, "h");
+    poller->heardMail("h", nlohmann::json::array({201, 202, 203, 204, 205, 206, 207, 208, 209, 210}));
+    const auto ids = heardIds(*poller, "h");
     ASSERT_EQ(ids.size(), 200u);
     EXPECT_EQ(ids.front(), 11);
     EXPECT_EQ(ids.back(), 210);
 }
 
 TEST_F(MailSounded, OldReportsFallOutWhenTheHostIsNextUpdated) {
-    app->heardMail("h", nlohmann::json::array({1}));
+    poller->heardMail("h", nlohmann::json::array({1}));
     advance(30);
-    app->heardMail("h", nlohmann::json::array({2}));
+    poller->heardMail("h", nlohmann::json::array({2}));
     advance(40);
-    app->heardMail("h", nlohmann::json::object());  // not a list: counts as empty
-    EXPECT_EQ(heardIds(*app, "h"), std::vector<std::int64_t>{2});
-    EXPECT_FALSE(app->wasHeard("h", withId(1)));
-    EXPECT_TRUE(app->wasHeard("h", withId(2)));
-    EXPECT_FALSE(app->wasHeard("other", withId(2)));
-    EXPECT_FALSE(app->wasHeard("h", MailItem{}));
+    poller->heardMail("h", nlohmann::json::object());  // not a list: counts as empty
+    EXPECT_EQ(heardIds(*poller, "h"), std::vector<std::int64_t>{2});
+    EXPECT_FALSE(poller->wasHeard("h", withId(1)));
+    EXPECT_TRUE(poller->wasHeard("h", withId(2)));
+    EXPECT_FALSE(poller->wasHeard("other", withId(2)));
+    EXPECT_FALSE(poller->wasHeard("h", MailItem{}));
 }
 
 TEST_F(MailSounded, TellingThePageSendsAtMost50IdsAndNothingWhenEmpty) {
-    app->soundedHere("acme", {});
+    poller->soundedHere("acme", {});
     EXPECT_TRUE(scripts().empty());
     std::vector<std::int64_t> ids;
     std::string expected;
@@ -62,7 +62,7 @@ TEST_F(MailSounded, TellingThePageSendsAtMost50IdsAndNothingWhenEmpty) {
         ids.push_back(id);
         if (id <= 50) expected += (expected.empty() ? "" : ",") + std::to_string(id);
     }
-    app->soundedHere("acme", ids);
+    poller->soundedHere("acme", ids);
     EXPECT_EQ(scripts(), std::vector<std::string>{"window.brindlowMailSounded?.(...[\"acme\",[" + expected + "]])"});
 }
 

@@ -17,7 +17,7 @@ protected:
     nlohmann::json lastBody() const { return nlohmann::json::parse(lastRequest().body.value_or("null")); }
     std::vector<std::string> ids() const {
         std::vector<std::string> keys;
-        for (const auto& [id, company] : app->across) keys.push_back(id);
+        for (const auto& [id, company] : poller->across) keys.push_back(id);
         return keys;
     }
 };
@@ -57,27 +57,27 @@ TEST_F(NoticesPolling, MissingEndpointPausesMultiCompanyModeForTenMinutes) {
         SCOPED_TRACE(code);
         const Instant arrival = sim.loop.now();
         answer(notices, status(code));
-        EXPECT_EQ(app->acrossOff, arrival + 600);
+        EXPECT_EQ(poller->acrossOff, arrival + 600);
         tick();
-        EXPECT_FALSE(app->usingAcross);
+        EXPECT_FALSE(poller->usingAcross);
         EXPECT_EQ(sent().back(), "https://acme.example.net/a/customers/api/news");
         while (sim.http.answer(ok("{}"))) sim.loop.runPosted();
         advance(601);
         tick();
-        EXPECT_TRUE(app->usingAcross);
+        EXPECT_TRUE(poller->usingAcross);
         EXPECT_EQ(sent().back(), notices);
     }
 }
 
 TEST_F(NoticesPolling, OtherFailuresChangeNothing) {
     reply(ok(R"({"label": true, "companies": [{"id": "c1", "host": "acme", "state": "ok", "mail": {"state": "ok", "count": 2}}]})"));
-    const auto records = app->across;
+    const auto records = poller->across;
     for (HttpReply failure : {status(500), status(302), HttpReply{std::nullopt, std::nullopt, "offline"},
                               HttpReply{200, std::nullopt, std::nullopt}, ok("<html>"), ok("[]"), ok(R"({"label": false})")}) {
         reply(failure);
-        EXPECT_EQ(app->across, records);
-        EXPECT_TRUE(app->acrossLabel);
-        EXPECT_FALSE(app->acrossOff);
+        EXPECT_EQ(poller->across, records);
+        EXPECT_TRUE(poller->acrossLabel);
+        EXPECT_FALSE(poller->acrossOff);
         EXPECT_EQ(sim.app.badge, 2);
     }
 }
@@ -85,21 +85,21 @@ TEST_F(NoticesPolling, OtherFailuresChangeNothing) {
 TEST_F(NoticesPolling, SignOutDropsEveryRecordAndClearsTheBadge) {
     reply(ok(R"({"companies": [{"id": "c1", "host": "acme", "state": "ok", "chat": {"state": "ok", "badge": 3, "next": 5}}]})"));
     EXPECT_EQ(sim.app.badge, 3);
-    const std::int64_t generation = app->acrossGeneration;
+    const std::int64_t generation = poller->acrossGeneration;
     reply(status(401));
-    EXPECT_TRUE(app->across.empty());
-    EXPECT_EQ(app->acrossGeneration, generation + 1);
+    EXPECT_TRUE(poller->across.empty());
+    EXPECT_EQ(poller->acrossGeneration, generation + 1);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(lastBody(), nlohmann::json::parse(R"({"after": {}})"));
 }
 
 TEST_F(NoticesPolling, LabelFollowsTheLastUsableReply) {
     reply(ok(R"({"label": true, "companies": []})"));
-    EXPECT_TRUE(app->acrossLabel);
+    EXPECT_TRUE(poller->acrossLabel);
     reply(ok(R"({"label": true})"));
-    EXPECT_TRUE(app->acrossLabel);
+    EXPECT_TRUE(poller->acrossLabel);
     reply(ok(R"({"companies": []})"));
-    EXPECT_FALSE(app->acrossLabel);
+    EXPECT_FALSE(poller->acrossLabel);
 }
 
 TEST_F(NoticesPolling, RecordsFollowTheCompaniesOfTheLastReply) {
@@ -115,13 +115,13 @@ TEST_F(NoticesPolling, UnknownStateKeepsTheRecordAndOnlyRenamesIt) {
     reply(ok(R"({"companies": [{"id": "a", "host": "acme", "name": "Acme", "state": "ok",
         "chat": {"state": "ok", "badge": 1, "next": 7}, "mail": {"state": "ok", "count": 2, "next": 3},
         "website": {"state": "ok", "badge": 1, "items": [{"id": "w"}]}}]})"));
-    Company before = app->across.at("a");
+    Company before = poller->across.at("a");
     reply(ok(R"({"companies": [{"id": "a", "host": "acme-two", "state": "paused",
         "chat": {"state": "ok", "badge": 9, "next": 70, "items": [{"tag": "x"}]},
         "mail": {"state": "ok", "count": 9, "next": 30, "items": [{"id": 1}]}}]})"));
     before.host = "acme-two";
     before.name = "";
-    EXPECT_EQ(app->across.at("a"), before);
+    EXPECT_EQ(poller->across.at("a"), before);
     EXPECT_TRUE(posted().empty());
     EXPECT_EQ(sim.app.badge, 4);
 }
@@ -132,9 +132,9 @@ TEST_F(NoticesPolling, AReplyAfterAModeSwitchOnlyClearsTheFlag) {
     show("https://acme.example.net/");
     tick();
     answer(notices, ok(R"({"label": true, "companies": [{"id": "a", "host": "acme"}]})"));
-    EXPECT_TRUE(app->across.empty());
-    EXPECT_FALSE(app->acrossLabel);
-    EXPECT_FALSE(app->checkingAcross);
+    EXPECT_TRUE(poller->across.empty());
+    EXPECT_FALSE(poller->acrossLabel);
+    EXPECT_FALSE(poller->checkingAcross);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "PollingHarness.h"
-#include "web/RoutingScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -18,36 +17,25 @@ TEST_F(NotificationClicks, CompletionComesBeforeTheActionRuns) {
 struct ClickCase {
     const char* name;
     UserInfo userInfo;
-    std::optional<std::string> load;    // the page the main web view loads
-    std::optional<std::string> routed;  // or the place the page is asked to route to
+    std::string leadsTo;
 };
 
 TEST_F(NotificationClicks, ClickLeadsToThePlaceOfTheNotification) {
     const ClickCase cases[] = {
-        {"CompanyMailOpensOnThatCompanysSite", {{"host", "acme"}, {"path", "/mail/#/c/9"}},
-         "https://example.net/acme/mail/#/c/9", std::nullopt},
-        {"InvalidCompanyLoadsNothing", {{"host", "ab"}, {"path", "/chat/"}}, std::nullopt, std::nullopt},
-        {"ChatPathRoutesThePage", {{"path", "/chat/"}}, std::nullopt, "/chat/"},
-        {"MailSummaryGoesToTodo", {{"hash", "#/todo"}}, std::nullopt, "/mail/#/todo"},
-        {"PathWithoutSlashGoesHome", {{"path", "chat/"}}, std::nullopt, "/mail/#/"},
+        {"CompanyMailOnThatCompanysSite", {{"host", "acme"}, {"path", "/mail/#/c/9"}}, "open /mail/#/c/9 in acme"},
+        {"CompanyWinsOverHash", {{"host", "acme"}, {"path", "/chat/"}, {"hash", "#/todo"}}, "open /chat/ in acme"},
+        {"ChatPathOfTheWebApp", {{"path", "/chat/"}}, "open /chat/"},
+        {"MailSummaryGoesToTodo", {{"hash", "#/todo"}}, "go #/todo"},
+        {"PathWithoutSlashGoesHome", {{"path", "chat/"}}, "go #/"},
+        {"NothingGoesHome", {}, "go #/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        show(home + "mail/");
-        view->loads.clear();
-        view->scripts.clear();
-        window->visible = false;
+        shell->clicks.clear();
         sim.notifications.click(c.userInfo);
+        EXPECT_TRUE(shell->clicks.empty()) << "the action runs later, on the main queue";
         sim.loop.runPosted();
-        EXPECT_TRUE(window->visible);
-        ASSERT_EQ(view->loads.size(), c.load ? 1u : 0u);
-        if (c.load) {
-            EXPECT_EQ(view->loads[0].url.absoluteString(), *c.load);
-        }
-        ASSERT_EQ(view->scripts.size(), c.routed ? 1u : 0u);
-        if (c.routed) {
-            EXPECT_EQ(view->scripts[0], routingScript(*c.routed));
-        }
+        EXPECT_EQ(shell->clicks, std::vector<std::string>{c.leadsTo});
     }
 }
 

@@ -29,14 +29,14 @@ TEST_F(Notify, SubtitleCarriesTheCompanyNameWhenLabelled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app->acrossLabel = c.label;
-        app->notify("t", "T", c.subtitle, "B", named("north", c.companyName), "/p", true, {});
+        poller->acrossLabel = c.label;
+        poller->notify("t", "T", c.subtitle, "B", named("north", c.companyName), "/p", true, {});
         EXPECT_EQ(posted().back().subtitle, c.shown);
     }
 }
 
 TEST_F(Notify, ThreadIsTheIdentifierAndClicksLeadToTheCompanyPage) {
-    app->notify("c1:t1", "Title", "Sub", "Body", named("acme", "Acme"), "/chat/9", false, {4});
+    poller->notify("c1:t1", "Title", "Sub", "Body", named("acme", "Acme"), "/chat/9", false, {4});
     ASSERT_EQ(posted().size(), 1u);
     const NotificationRequest& note = posted()[0];
     EXPECT_EQ(note.identifier, "c1:t1");
@@ -49,7 +49,7 @@ TEST_F(Notify, ThreadIsTheIdentifierAndClicksLeadToTheCompanyPage) {
 }
 
 TEST_F(Notify, QuietPostsWithoutSoundAndTellsThePageNothing) {
-    app->notify("t", "T", "", "", named("acme", ""), "/p", true, {4});
+    poller->notify("t", "T", "", "", named("acme", ""), "/p", true, {4});
     EXPECT_FALSE(posted().back().sound);
     EXPECT_TRUE(scripts().empty());
 }
@@ -57,10 +57,10 @@ TEST_F(Notify, QuietPostsWithoutSoundAndTellsThePageNothing) {
 TEST_F(Notify, CompanyShownInTheFrontWindowIsNeitherPostedNorReported) {
     lookAt(true);
     show("https://acme.example.net/mail/");
-    app->notify("t", "T", "", "", named("acme", ""), "/p", false, {4});
+    poller->notify("t", "T", "", "", named("acme", ""), "/p", false, {4});
     EXPECT_TRUE(posted().empty());
     EXPECT_TRUE(scripts().empty());
-    app->notify("u", "T", "", "", named("beta", ""), "/p", false, {5});
+    poller->notify("u", "T", "", "", named("beta", ""), "/p", false, {5});
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_TRUE(posted()[0].sound);
     EXPECT_EQ(scripts(), std::vector<std::string>{R"(window.brindlowMailSounded?.(...["beta",[5]]))"});
@@ -91,7 +91,7 @@ TEST_F(Notify, ShowingOwn) {
         sim.app.active = c.active;
         window->visible = c.visible;
         show(c.page);
-        EXPECT_EQ(app->showingOwn(c.company), c.showing);
+        EXPECT_EQ(poller->showingOwn(c.company), c.showing);
     }
 }
 
@@ -115,23 +115,20 @@ TEST_F(Notify, PresentationWhileFrontmost) {
         SCOPED_TRACE(c.name);
         NotificationRequest request;
         request.userInfo = c.userInfo;
-        EXPECT_EQ(app->willPresent(request), c.shown);
+        EXPECT_EQ(poller->willPresent(request), c.shown);
     }
 }
 
-TEST_F(Notify, DeliveryAppliesThePresentationOnlyWhileFrontmost) {
-    NotificationRequest update;
-    update.identifier = "update";
-    update.sound = true;
-    update.userInfo = {{"update", "1"}};
-    app->deliver(update);
-    ASSERT_EQ(posted().size(), 1u);
-    EXPECT_TRUE(posted()[0].sound);
+TEST_F(Notify, ThePollerDecidesThePresentationWhileFrontmost) {
+    show("https://acme.example.net/mail/");
+    poller->notify("t", "T", "", "", named("acme", ""), "/p", false, {});
+    ASSERT_EQ(posted().size(), 1U) << "in the background everything shows";
 
     lookAt(true);
-    app->deliver(update);
-    ASSERT_EQ(posted().size(), 2u);
-    EXPECT_FALSE(posted()[1].sound);
+    poller->notify("u", "T", "", "", named("acme", ""), "/p", false, {});
+    EXPECT_EQ(posted().size(), 1U);
+    ASSERT_EQ(sim.notifications.suppressed.size(), 1U);
+    EXPECT_EQ(sim.notifications.suppressed[0].identifier, "u");
 }
 
 struct BadgeCase {
@@ -148,24 +145,24 @@ TEST_F(Notify, SingleSiteBadgeSumsTheThreeCounts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app->mailCount = c.mail;
-        app->chatCount = c.chat;
-        app->websiteCount = c.website;
-        app->updateBadge();
+        poller->mailCount = c.mail;
+        poller->chatCount = c.chat;
+        poller->websiteCount = c.website;
+        poller->updateBadge();
         EXPECT_EQ(sim.app.badge, c.badge);
     }
 }
 
 TEST_F(Notify, MultiCompanyBadgeSumsTheRecordsOnly) {
-    app->usingAcross = true;
-    app->mailCount = 9;
+    poller->usingAcross = true;
+    poller->mailCount = 9;
     Company one;
     one.chatBadge = 1;
     Company two;
     two.mailBadge = 3;
     two.websiteBadge = 1;
-    app->across = {{"a", one}, {"b", two}};
-    app->updateBadge();
+    poller->across = {{"a", one}, {"b", two}};
+    poller->updateBadge();
     EXPECT_EQ(sim.app.badge, 5);
 }
 

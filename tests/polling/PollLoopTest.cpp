@@ -10,7 +10,7 @@ const std::string acmeWebsite = "https://acme.example.net/a/customers/api/news";
 class PollLoop : public PollingTest {
 protected:
     // Pauses multi-company mode as a notices 404 would.
-    void pauseAcross() { app->acrossOff = sim.loop.now() + 600; }
+    void pauseAcross() { poller->acrossOff = sim.loop.now() + 600; }
     void answerAll(const std::string& site) {
         answer(site + "api/new-mail", ok("{}"));
         answer(site + "a/chat/api/news", ok("{}"));
@@ -22,22 +22,22 @@ protected:
 TEST_F(PollLoop, NoPageLoadedPollsTheHomeSiteInOrder) {
     show("");
     tick();
-    EXPECT_FALSE(app->usingAcross);
+    EXPECT_FALSE(poller->usingAcross);
     EXPECT_EQ(sent(), (std::vector<std::string>{home + "api/new-mail?after=0&wait=", home + "a/chat/api/news",
                                                 home + "a/customers/api/news"}));
 }
 
 TEST_F(PollLoop, CompanyPageSwitchesToMultiCompanyWithFullReset) {
-    app->mailCount = 3;
-    app->updateBadge();
-    app->across["old"] = Company();
+    poller->mailCount = 3;
+    poller->updateBadge();
+    poller->across["old"] = Company();
     show("https://acme.example.net/mail/");
     tick();
-    EXPECT_TRUE(app->usingAcross);
-    EXPECT_EQ(app->pollGeneration, 1);
-    EXPECT_EQ(app->acrossGeneration, 1);
-    EXPECT_EQ(app->mailCount, 0);
-    EXPECT_TRUE(app->across.empty());
+    EXPECT_TRUE(poller->usingAcross);
+    EXPECT_EQ(poller->pollGeneration, 1);
+    EXPECT_EQ(poller->acrossGeneration, 1);
+    EXPECT_EQ(poller->mailCount, 0);
+    EXPECT_TRUE(poller->across.empty());
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent(), std::vector<std::string>{notices});
 }
@@ -49,9 +49,9 @@ TEST_F(PollLoop, LeavingTheDomainSwitchesBackWithReset) {
     EXPECT_EQ(sim.app.badge, 2);
     show("https://elsewhere.example.com/");
     tick();
-    EXPECT_FALSE(app->usingAcross);
-    EXPECT_TRUE(app->across.empty());
-    EXPECT_EQ(app->acrossGeneration, 2);
+    EXPECT_FALSE(poller->usingAcross);
+    EXPECT_TRUE(poller->across.empty());
+    EXPECT_EQ(poller->acrossGeneration, 2);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent().back(), home + "a/customers/api/news");
 }
@@ -60,19 +60,19 @@ TEST_F(PollLoop, PausedMultiCompanyPollsThePageCompanyUntilThePauseEnds) {
     pauseAcross();
     show("https://acme.example.net/chat/");
     tick();
-    EXPECT_FALSE(app->usingAcross);
+    EXPECT_FALSE(poller->usingAcross);
     EXPECT_EQ(sent()[0], acmeMail + "?after=0&wait=");
-    EXPECT_EQ(app->polling.absoluteString(), "https://acme.example.net/");
+    EXPECT_EQ(poller->polling.absoluteString(), "https://acme.example.net/");
     answer(acmeMail, ok(R"({"count": 4})"));
     EXPECT_EQ(sim.app.badge, 4);
 
     advance(600);
     tick();  // the pause ends only once it lies in the past
-    EXPECT_FALSE(app->usingAcross);
+    EXPECT_FALSE(poller->usingAcross);
     advance(1);
     tick();
-    EXPECT_TRUE(app->usingAcross);
-    EXPECT_EQ(app->mailCount, 0);
+    EXPECT_TRUE(poller->usingAcross);
+    EXPECT_EQ(poller->mailCount, 0);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent().back(), notices);
 }
@@ -84,20 +84,20 @@ TEST_F(PollLoop, AnotherCompanyResetsTheContextAndTheOldReplyIsStale) {
     answer(acmeMail, ok(R"({"count": 2, "next": 5})"));
     answer(acmeWebsite, ok("{}"));
     answer("https://acme.example.net/a/customers/api/summary", ok(R"({"badge": 1})"));
-    ASSERT_EQ(app->after, 5);
+    ASSERT_EQ(poller->after, 5);
 
     show("https://beta.example.net/");
     tick();  // the mail check finds the new base
-    EXPECT_EQ(app->polling.absoluteString(), "https://beta.example.net/");
-    EXPECT_EQ(app->after, 0);
-    EXPECT_EQ(app->mailCount, 0);
-    EXPECT_EQ(app->websiteCount, 0);
+    EXPECT_EQ(poller->polling.absoluteString(), "https://beta.example.net/");
+    EXPECT_EQ(poller->after, 0);
+    EXPECT_EQ(poller->mailCount, 0);
+    EXPECT_EQ(poller->websiteCount, 0);
     EXPECT_EQ(sim.app.badge, 0);
-    const std::int64_t generation = app->pollGeneration;
+    const std::int64_t generation = poller->pollGeneration;
 
     answer(acmeChat, status(401));  // from acme, started before the reset
-    EXPECT_FALSE(app->checkingChat);
-    EXPECT_EQ(app->pollGeneration, generation);
+    EXPECT_FALSE(poller->checkingChat);
+    EXPECT_EQ(poller->pollGeneration, generation);
     answer("https://beta.example.net/api/new-mail", ok(R"({"count": 3})"));
     EXPECT_EQ(sim.app.badge, 3);
 }
@@ -113,10 +113,10 @@ TEST_F(PollLoop, BareDomainKeepsTheLastCompanyPolled) {
     tick();
     answerAll("https://acme.example.net/");
     show("https://example.net/door/login");
-    const std::int64_t generation = app->pollGeneration;
+    const std::int64_t generation = poller->pollGeneration;
     tick();
     EXPECT_EQ(sent().back(), acmeWebsite);
-    EXPECT_EQ(app->pollGeneration, generation);
+    EXPECT_EQ(poller->pollGeneration, generation);
 }
 
 TEST_F(PollLoop, OutstandingKindIsSkippedAndTheOthersRun) {
@@ -140,8 +140,8 @@ TEST_F(PollLoop, StaleMultiCompanyReplyOnlyClearsItsFlag) {
     tick();  // the first notices request is still out, so nothing is sent
     EXPECT_EQ(sent().back(), home + "a/customers/api/news");
     answer(notices, ok(R"({"companies": [{"id": "c1", "host": "acme", "state": "ok"}]})"));
-    EXPECT_TRUE(app->across.empty());
-    EXPECT_FALSE(app->checkingAcross);
+    EXPECT_TRUE(poller->across.empty());
+    EXPECT_FALSE(poller->checkingAcross);
     tick();
     EXPECT_EQ(sent().back(), notices);
 }

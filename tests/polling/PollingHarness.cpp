@@ -4,15 +4,21 @@
 
 namespace brindlow::test {
 
+HttpClient& RecordingPollerShell::http() {
+    if (!client_) client_ = sim_.http.makeEphemeral();
+    return *client_;
+}
+
 PollingTest::PollingTest() {
     sim::installTestSettings();
-    app = std::make_shared<AppDelegate>(sim.platform);
-    auto page = sim.engine.makeWebView(WebConfiguration{});
+    page = sim.engine.makeWebView(WebConfiguration{});
     view = sim.engine.view(0);
-    app->web = std::make_unique<MailView>(std::move(page), sim.pasteboard, app);
-    app->window = sim.app.makeWindow(WindowSpec{}, *app->web);
+    mainWindow = sim.app.makeWindow(WindowSpec{}, *page);
     window = sim.app.window(0);
-    sim.notifications.setDelegate(app);
+    shell = std::make_unique<RecordingPollerShell>(sim, *view);
+    shell->window = mainWindow.get();
+    poller = std::make_shared<Poller>(sim.platform, *shell);
+    sim.notifications.setDelegate(poller);
 }
 
 PollingTest::~PollingTest() = default;
@@ -25,7 +31,7 @@ void PollingTest::show(const std::string& url) {
 }
 
 void PollingTest::tick() {
-    app->tick();
+    poller->tick();
     sim.loop.runPosted();
 }
 

@@ -58,7 +58,7 @@ TEST_F(SingleSiteChecks, SummaryOnTheFirstWebsiteCheckAndEverySixthAfter) {
         }
     }
     EXPECT_EQ(withSummary, (std::vector<int>{1, 7, 13}));
-    EXPECT_EQ(app->websiteCount, 2);
+    EXPECT_EQ(poller->websiteCount, 2);
 }
 
 struct Outcome {
@@ -83,15 +83,15 @@ TEST_F(SingleSiteChecks, MailReplyOutcomes) {
     for (const auto& c : outcomes) {
         SCOPED_TRACE(c.name);
         tick();
-        app->mailCount = 5;
-        app->chatCount = 1;
-        const std::int64_t generation = app->pollGeneration;
+        poller->mailCount = 5;
+        poller->chatCount = 1;
+        const std::int64_t generation = poller->pollGeneration;
         answer(mail, c.reply);
-        EXPECT_EQ(app->pollGeneration, generation + (c.signsOut ? 1 : 0));
-        EXPECT_EQ(app->mailCount, c.count);
-        EXPECT_EQ(app->chatCount, c.signsOut ? 0 : 1);
+        EXPECT_EQ(poller->pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(poller->mailCount, c.count);
+        EXPECT_EQ(poller->chatCount, c.signsOut ? 0 : 1);
         EXPECT_EQ(sim.app.badge, c.signsOut ? 0 : c.count + 1);
-        EXPECT_FALSE(app->checkingMail);
+        EXPECT_FALSE(poller->checkingMail);
         answer(chat, ok("{}"));
         answer(website, ok("{}"));
         sim.http.answer(ok("{}"), summary);
@@ -103,12 +103,12 @@ TEST_F(SingleSiteChecks, ChatReplyOutcomes) {
     for (const auto& c : outcomes) {
         SCOPED_TRACE(c.name);
         tick();
-        app->chatCount = 5;
-        const std::int64_t generation = app->pollGeneration;
+        poller->chatCount = 5;
+        const std::int64_t generation = poller->pollGeneration;
         answer(chat, c.reply);
-        EXPECT_EQ(app->pollGeneration, generation + (c.signsOut ? 1 : 0));
-        EXPECT_EQ(app->chatCount, c.count);
-        EXPECT_FALSE(app->checkingChat);
+        EXPECT_EQ(poller->pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(poller->chatCount, c.count);
+        EXPECT_FALSE(poller->checkingChat);
         answer(mail, ok("{}"));
         answer(website, ok("{}"));
         sim.http.answer(ok("{}"), summary);
@@ -119,41 +119,41 @@ TEST_F(SingleSiteChecks, ChatReplyOutcomes) {
 TEST_F(SingleSiteChecks, WebsiteFailureLeavesTheCountAndStillFetchesTheSummary) {
     tick();
     answer(website, status(500));
-    EXPECT_TRUE(app->checkingWebsite);
+    EXPECT_TRUE(poller->checkingWebsite);
     answer(summary, ok(R"({"badge": 3})"));
-    EXPECT_EQ(app->websiteCount, 3);
-    EXPECT_FALSE(app->checkingWebsite);
+    EXPECT_EQ(poller->websiteCount, 3);
+    EXPECT_FALSE(poller->checkingWebsite);
 
     tick();
     answer(website, status(500));
-    EXPECT_EQ(app->websiteCount, 3);
-    EXPECT_FALSE(app->checkingWebsite);
+    EXPECT_EQ(poller->websiteCount, 3);
+    EXPECT_FALSE(poller->checkingWebsite);
 }
 
 TEST_F(SingleSiteChecks, WebsiteSignOutSkipsTheSummary) {
     tick();
     answer(website, status(401));
-    EXPECT_EQ(app->pollGeneration, 1);
-    EXPECT_FALSE(app->checkingWebsite);
+    EXPECT_EQ(poller->pollGeneration, 1);
+    EXPECT_FALSE(poller->checkingWebsite);
     EXPECT_EQ(sim.http.waiting(), 2u);  // mail and chat only
 }
 
 TEST_F(SingleSiteChecks, SummarySignOutOnlyZeroesTheCount) {
-    app->websiteCount = 4;
+    poller->websiteCount = 4;
     tick();
     answer(website, ok("{}"));
     answer(summary, status(401, R"({"badge": 9})"));
-    EXPECT_EQ(app->websiteCount, 0);
-    EXPECT_EQ(app->pollGeneration, 0);
+    EXPECT_EQ(poller->websiteCount, 0);
+    EXPECT_EQ(poller->pollGeneration, 0);
 }
 
 TEST_F(SingleSiteChecks, SignOutOnChatMakesTheMailReplyStale) {
     tick();
     answer(chat, status(401));
     answer(mail, ok(R"({"count": 7, "next": 3})"));
-    EXPECT_EQ(app->mailCount, 0);
-    EXPECT_EQ(app->after, 0);
-    EXPECT_FALSE(app->checkingMail);
+    EXPECT_EQ(poller->mailCount, 0);
+    EXPECT_EQ(poller->after, 0);
+    EXPECT_FALSE(poller->checkingMail);
     EXPECT_EQ(sim.app.badge, 0);
 }
 
@@ -162,14 +162,14 @@ TEST_F(SingleSiteChecks, StaleSummaryChangesNothing) {
     answer(website, ok("{}"));
     answer(mail, status(401));
     answer(summary, ok(R"({"badge": 6})"));
-    EXPECT_EQ(app->websiteCount, 0);
-    EXPECT_FALSE(app->checkingWebsite);
+    EXPECT_EQ(poller->websiteCount, 0);
+    EXPECT_FALSE(poller->checkingWebsite);
 }
 
 TEST_F(SingleSiteChecks, FetchSendsNothingOutsideTheAppsOwnSites) {
     sim.cookies.cookies = {Cookie{"s", "1", ".example.org", "/", false, std::nullopt}};
     std::optional<HttpReply> got;
-    app->fetch(*Url::parse("https://www.example.org/api/new-mail"), [&](HttpReply reply) { got = reply; });
+    poller->fetch(*Url::parse("https://www.example.org/api/new-mail"), [&](HttpReply reply) { got = reply; });
     sim.loop.runPosted();
     EXPECT_TRUE(sim.http.requests.empty());
     ASSERT_TRUE(got);

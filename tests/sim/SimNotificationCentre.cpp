@@ -20,7 +20,19 @@ void SimNotificationCentre::getSettings(Once<void(NotificationSettings)> done) {
 }
 
 void SimNotificationCentre::add(const NotificationRequest& request, Once<void(bool added)> done) {
-    added.push_back(request);
+    NotificationRequest shown = request;
+    if (app_.isActive()) {
+        const auto delegate = delegate_.lock();
+        const std::uint32_t presentation = delegate ? delegate->willPresent(request) : 0;
+        if ((presentation & (Presentation::banner | Presentation::list)) == 0) {
+            suppressed.push_back(request);
+            log_.add("notifications.suppressed " + request.identifier);
+            queue_.post([ok = addSucceeds, done = std::move(done)]() mutable { done(ok); });
+            return;
+        }
+        if ((presentation & Presentation::sound) == 0) shown.sound = false;
+    }
+    added.push_back(shown);
     log_.add("notifications.add " + request.identifier);
     queue_.post([ok = addSucceeds, done = std::move(done)]() mutable { done(ok); });
 }

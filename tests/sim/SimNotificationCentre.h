@@ -7,6 +7,7 @@
 
 #include "Answered.h"
 #include "SimLog.h"
+#include "platform/Application.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCentre.h"
 
@@ -15,7 +16,7 @@ namespace brindlow::sim {
 // Records what the core adds and asks; a test sets the answers and plays the user's clicks.
 class SimNotificationCentre final : public NotificationCentre {
 public:
-    SimNotificationCentre(MainQueue& queue, SimLog& log) : queue_(queue), log_(log) {}
+    SimNotificationCentre(MainQueue& queue, SimLog& log, const Application& app) : queue_(queue), log_(log), app_(app) {}
 
     void setDelegate(std::weak_ptr<NotificationDelegate> delegate) override;
     void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) override;
@@ -33,7 +34,11 @@ public:
     // What the core did.
     std::vector<std::uint32_t> authorizationRequests;
     int settingsReads = 0;
+    // What the system shows, as it shows it: while the application is active the delegate decided
+    // (a request it suppressed is not here, one it silenced has no sound).
     std::vector<NotificationRequest> added;
+    // Requests the delegate suppressed while the application was active.
+    std::vector<NotificationRequest> suppressed;
     int settingsPanelOpened = 0;
 
     std::shared_ptr<NotificationDelegate> delegate() const { return delegate_.lock(); }
@@ -45,6 +50,7 @@ public:
 private:
     MainQueue& queue_;
     SimLog& log_;
+    const Application& app_;
     std::weak_ptr<NotificationDelegate> delegate_;
 };
 

@@ -33,7 +33,7 @@ struct SimPlatform {
     SimWebEngine engine{log};
     SimCookieStore cookies{loop, log};
     SimHttp http{loop, log};
-    SimNotificationCentre notifications{loop, log};
+    SimNotificationCentre notifications{loop, log, app};
     SimUserDefaults defaults{log};
     SimUrlOpener opener{log};
     SimPasteboard pasteboard;

@@ -1,4 +1,4 @@
-#include "web/DownloadAddress.h"
+#include "downloads/DownloadAddress.h"
 
 #include <gtest/gtest.h>
 

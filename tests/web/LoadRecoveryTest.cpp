@@ -59,7 +59,7 @@ TEST_F(LoadRecovery, CancelledNavigationLeavesThePageAsItWas) {
     show("https://acme.example.net/inbox");
     page().failProvisional(NavigationError{.cancelled = true, .code = -999, .domain = "cancelled"});
     EXPECT_TRUE(page().htmlLoads.empty());
-    EXPECT_EQ(app->retry, nullptr);
+    EXPECT_EQ(web->retry, nullptr);
     sim.loop.advance(10);
     EXPECT_TRUE(page().loads.empty());
     EXPECT_EQ(page().url()->absoluteString(), "https://acme.example.net/inbox");
@@ -74,14 +74,17 @@ TEST_F(LoadRecovery, APageReachedMeanwhileDoesNotStopTheRetry) {
     EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
 }
 
-TEST_F(LoadRecovery, RetryDoesNothingOnceTheControllerIsGone) {
+TEST_F(LoadRecovery, RetryDoesNothingOnceTheViewIsGone) {
     page().failProvisional(unreachable);
-    auto retry = std::move(app->retry);  // keep the timer alive past its owner
-    std::weak_ptr<AppDelegate> gone = app;
-    app.reset();
+    auto retry = std::move(web->retry);  // keep the timer alive past its owner
+    std::weak_ptr<MailView> gone = web;
+    web.reset();
     ASSERT_TRUE(gone.expired());
-    sim.loop.advance(5);  // fires with nobody to load for
-    EXPECT_EQ(sim.loop.liveTimers(), 0U);
+    sim.log.clear();
+
+    sim.loop.advance(5);  // the timer fires with nobody to load for
+
+    EXPECT_TRUE(sim.log.entries.empty()) << sim.log.entries.front();
 }
 
 TEST_F(LoadRecovery, EndedContentProcessLoadsTheHomePage) {
@@ -109,7 +112,7 @@ TEST_F(LoadRecovery, ReloadKeepsTheAppsOwnPagesAndOtherwiseGoesHome) {
         page().loads.clear();
         page().reloads = 0;
         page().show(c.shown ? Url::parse(*c.shown) : std::nullopt);
-        app->reload();
+        web->reload();
         EXPECT_EQ(page().reloads, c.reloadsInPlace ? 1 : 0) << c.name;
         EXPECT_EQ(loaded(page()),
                   c.reloadsInPlace ? std::vector<std::string>{} : std::vector<std::string>{"https://app.example.com/"})

@@ -5,20 +5,17 @@
 namespace brindlow::test {
 
 namespace {
-// Settings go in before the controller exists: its fields start from them.
-std::shared_ptr<AppDelegate> makeController(Platform& platform) {
+// Settings go in before the view exists: its rules read them.
+Platform& withTestSettings(Platform& platform) {
     sim::installTestSettings();
-    return std::make_shared<AppDelegate>(platform);
+    return platform;
 }
 }  // namespace
 
-MainView::MainView() : app(makeController(sim.platform)) {
-    app->web = std::make_unique<MailView>(sim.platform.web.makeWebView(app->mailConfiguration()),
-                                          sim.platform.pasteboard, app);
-    app->web->setNavigationDelegate(app);
-    app->web->setUIDelegate(app);
-    app->window = sim.platform.app.makeWindow(WindowSpec{.title = "Brindlow"}, app->web->page());
-    app->window->setDelegate(app);
+MainView::MainView()
+    : web(MailView::make(withTestSettings(sim.platform), shell)),
+      mainWindow(sim.platform.app.makeWindow(WindowSpec{.title = "Brindlow"}, web->page())) {
+    shell.window = mainWindow.get();
 }
 
 }  // namespace brindlow::test

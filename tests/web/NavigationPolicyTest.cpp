@@ -49,7 +49,7 @@ TEST_F(NavigationPolicy, AnOutsidePageInAnIframeLoadsThereAndNothingOpens) {
     EXPECT_TRUE(sim.opener.opened.empty());
 }
 
-TEST_F(NavigationPolicy, ResponseTurnedIntoADownloadGetsTheControllerAsDelegate) {
+TEST_F(NavigationPolicy, ResponseTurnedIntoADownloadIsHandedOver) {
     NavigationResponse response;
     response.isHttp = true;
     response.canShowMIMEType = true;
@@ -58,45 +58,59 @@ TEST_F(NavigationPolicy, ResponseTurnedIntoADownloadGetsTheControllerAsDelegate)
 
     auto download = sim::SimDownload::make(Url::parse("https://acme.example.net/files/a.pdf"));
     page().becomeDownload(download);
-    EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(app));
+    ASSERT_EQ(shell.took.size(), 1U);
+    EXPECT_EQ(shell.took[0], download);
 }
 
-TEST_F(NavigationPolicy, ProvisionalNavigationStopsTheSwapWatchAndKeepsTheTimer) {
-    int fired = 0;
-    app->swapWatch = sim.loop.oneShot(15, [&fired] { ++fired; });
+TEST_F(NavigationPolicy, ProvisionalNavigationIsReported) {
     page().startProvisional();
-    ASSERT_NE(app->swapWatch, nullptr);
-    EXPECT_FALSE(app->swapWatch->isValid());
-    sim.loop.advance(20);
-    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(calls(), std::vector<std::string>{"navigationStarted"});
 }
 
-TEST_F(NavigationPolicy, ProvisionalNavigationWithoutASwapWatchChangesNothing) {
-    page().startProvisional();
-    EXPECT_EQ(app->swapWatch, nullptr);
-}
-
-TEST_F(NavigationPolicy, AttachmentPartPopUpStartsOneDownloadWithDownloadOne) {
+TEST_F(NavigationPolicy, AttachmentPartPopUpIsFetchedAndNothingElseHappens) {
     const std::string part = "https://acme.example.net/mail/41/part/2?n=1";
     page().requestNewWindow(popUp(part));
 
-    ASSERT_EQ(page().downloadRequests.size(), 1U);
-    EXPECT_EQ(page().downloadRequests[0].url.absoluteString(), part + "&download=1");
-    EXPECT_EQ(page().downloadRequests[0].timeout, 60);
-    EXPECT_EQ(page().downloadRequests[0].cachePolicy, CachePolicy::useProtocol);
+    EXPECT_EQ(calls(), std::vector<std::string>{"fetchAttachment " + part});
+    EXPECT_TRUE(page().downloadRequests.empty());
+    EXPECT_TRUE(page().loads.empty());
+}
 
-    auto download = sim::SimDownload::make(Url::parse(part + "&download=1"));
-    ASSERT_TRUE(page().downloadStarted(0, download));
-    EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(app));
-    ASSERT_EQ(app->fetching.count(part), 1U);
-    EXPECT_EQ(app->fetching[part], download);
-    EXPECT_EQ(app->openWhenDone[download->identity()], part);
+struct FollowCase {
+    const char* name;
+    NavigationAction action;
+    bool popUp;
+    ActionPolicy answer;  // for navigations
+    std::vector<std::string> calls;
+};
 
-    // A second click while the first download runs starts nothing new.
-    page().requestNewWindow(popUp(part));
-    EXPECT_EQ(page().downloadRequests.size(), 1U);
-    EXPECT_EQ(app->fetching.size(), 1U);
-    EXPECT_EQ(app->openWhenDone.size(), 1U);
+TEST_F(NavigationPolicy, CallsSignInAndConnectGoWhereTheyBelong) {
+    const std::string call = "https://acme.example.net/call/0123456789abcdef/room-1";
+    const FollowCase cases[] = {
+        {"clicked call page", mainFrameAction(call), false, ActionPolicy::cancel, {"openCall " + call}},
+        {"call page by script", mainFrameAction(call, false), false, ActionPolicy::cancel, {}},
+        {"call page pop-up", popUp(call), true, ActionPolicy::cancel, {"openCall " + call}},
+        {"sign-in page", mainFrameAction("https://example.net/door/login"), false, ActionPolicy::cancel,
+         {"closeCalls", "signIn https://example.net/door/login"}},
+        {"sign-out page", mainFrameAction("https://app.example.com/door/sign-out"), false, ActionPolicy::allow,
+         {"closeCalls"}},
+        {"connect page", mainFrameAction("https://acme.example.net/connect/abc"), false, ActionPolicy::cancel,
+         {"connect https://acme.example.net/connect/abc"}},
+        {"connect pop-up", popUp("https://acme.example.net/connect/abc"), true, ActionPolicy::cancel,
+         {"connect https://acme.example.net/connect/abc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        if (c.popUp) {
+            page().requestNewWindow(c.action);
+        } else {
+            EXPECT_EQ(page().navigate(c.action)->value, c.answer);
+        }
+        EXPECT_EQ(calls(), c.calls);
+    }
+    EXPECT_TRUE(page().loads.empty());
+    EXPECT_TRUE(sim.opener.opened.empty());
 }
 
 TEST_F(NavigationPolicy, PopUpsNeverLoadInTheMainViewAndOnlyOutsideOnesOpen) {

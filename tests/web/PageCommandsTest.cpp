@@ -32,7 +32,7 @@ TEST_F(PageCommands, CopyEmailIdComesFirstWithASeparatorBelow) {
 }
 
 TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFrame) {
-    app->web->overEmail = "98765";
+    web->overEmail = "98765";
     const auto items = page().openContextMenu();
     ASSERT_FALSE(items.empty());
     items[0].run();
@@ -41,20 +41,20 @@ TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFram
 }
 
 TEST_F(PageCommands, MenuItemDoesNothingOnceTheControllerIsGone) {
-    app->web->overEmail = "98765";
+    web->overEmail = "98765";
     const auto items = page().openContextMenu();
-    app.reset();
+    web.reset();
     items[0].run();
     EXPECT_TRUE(sim.pasteboard.history.empty());
 }
 
 TEST_F(PageCommands, CommandsBringTheWindowForwardAndActivateTheApp) {
-    app->go("#/new");
+    web->go("#/new");
     EXPECT_TRUE(window().isKey());
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(sim.app.activations, 1);
-    app->open("/chat/");
-    app->open("/chat/", "a");
+    web->open("/chat/");
+    web->open("/chat/", "a");
     EXPECT_EQ(sim.app.activations, 3);
 }
 
@@ -94,7 +94,7 @@ TEST_F(PageCommands, GoPrefersTheCompanySiteThenThePagesOwnRoutingThenTheHomeAdd
         page().loads.clear();
         page().scripts.clear();
         page().show(c.shown ? Url::parse(*c.shown) : std::nullopt);
-        app->go(c.path);
+        web->go(c.path);
         expectPlace(c, page());
     }
 }
@@ -121,7 +121,7 @@ TEST_F(PageCommands, OpenTakesAnyPlaceOfTheApp) {
         page().loads.clear();
         page().scripts.clear();
         page().show(c.shown ? Url::parse(*c.shown) : std::nullopt);
-        app->open(c.path);
+        web->open(c.path);
         expectPlace(c, page());
     }
 }
@@ -148,7 +148,7 @@ TEST_F(PageCommands, OpenInACompanyLoadsItsPlaceOnTheBareDomain) {
     for (const auto& c : cases) {
         page().loads.clear();
         page().show("https://app.example.com/");
-        app->open(c.path, c.company);
+        web->open(c.path, c.company);
         EXPECT_EQ(loaded(page()), c.load ? std::vector<std::string>{*c.load} : std::vector<std::string>{}) << c.name;
         EXPECT_TRUE(page().scripts.empty()) << c.name;
     }

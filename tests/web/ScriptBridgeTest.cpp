@@ -17,7 +17,7 @@ TEST_F(ScriptBridge, HandlersAreRegisteredInOrderInThePageWorldAndAnsweredByTheC
         EXPECT_EQ(h.name, names[i]);
         EXPECT_EQ(h.world, ContentWorld::page) << h.name;
         EXPECT_EQ(h.withReply, h.name == "brindlowKey") << h.name;
-        EXPECT_EQ(h.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(app)) << h.name;
+        EXPECT_EQ(h.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(web)) << h.name;
     }
     EXPECT_TRUE(configuration.userScripts.empty());
     EXPECT_FALSE(configuration.applicationNameForUserAgent.has_value());
@@ -41,53 +41,57 @@ TEST_F(ScriptBridge, EmailFrameIsTakenOnlyFromTheAppsOwnOrigins) {
         {"built-in page", sim::mainFrame("", ""), false},
     };
     for (const auto& c : cases) {
-        app->web->overEmail = "before";
+        web->overEmail = "before";
         ASSERT_TRUE(page().postMessage("emailFrame", "12345", c.frame)) << c.name;
-        EXPECT_EQ(app->web->overEmail, c.accepted ? "12345" : "before") << c.name;
+        EXPECT_EQ(web->overEmail, c.accepted ? "12345" : "before") << c.name;
     }
 }
 
 TEST_F(ScriptBridge, EmailFrameWithoutTextClearsTheEmailUnderThePointer) {
     const FrameInfo frame = sim::subFrame("https", "acme.example.net");
     for (const nlohmann::json& body : {nlohmann::json(12345), nlohmann::json(nullptr), nlohmann::json::array({"1"})}) {
-        app->web->overEmail = "12345";
+        web->overEmail = "12345";
         page().postMessage("emailFrame", body, frame);
-        EXPECT_EQ(app->web->overEmail, "") << body.dump();
+        EXPECT_EQ(web->overEmail, "") << body.dump();
     }
     page().postMessage("emailFrame", "", frame);
-    EXPECT_EQ(app->web->overEmail, "");
-}
-
-std::vector<std::int64_t> heardIds(const AppDelegate& app, const std::string& host) {
-    std::vector<std::int64_t> ids;
-    if (const auto found = app.heard.find(host); found != app.heard.end())
-        for (const auto& entry : found->second) ids.push_back(entry.id);
-    return ids;
+    EXPECT_EQ(web->overEmail, "");
 }
 
 TEST_F(ScriptBridge, MailSoundedPassesTheListWithTheSendersHost) {
     page().postMessage("mailSounded", nlohmann::json::array({1, 2}), sim::mainFrame("https", "app.example.com"));
-    EXPECT_EQ(heardIds(*app, "app.example.com"), (std::vector<std::int64_t>{1, 2}));
-
     page().postMessage("mailSounded", nlohmann::json::array({7}), sim::subFrame("https", "acme.example.net"));
-    EXPECT_EQ(heardIds(*app, "acme.example.net"), std::vector<std::int64_t>{7});
+    EXPECT_EQ(calls(), (std::vector<std::string>{"mailSounded app.example.com [1,2]",
+                                                 "mailSounded acme.example.net [7]"}));
 }
 
 TEST_F(ScriptBridge, MailSoundedWithoutAListPassesAnEmptyOne) {
     page().postMessage("mailSounded", 3, sim::mainFrame("https", "app.example.com"));
-    EXPECT_TRUE(heardIds(*app, "app.example.com").empty());
-    EXPECT_EQ(app->heard.count("app.example.com"), 1U);
+    EXPECT_EQ(calls(), std::vector<std::string>{"mailSounded app.example.com []"});
 }
 
 TEST_F(ScriptBridge, MailSoundedFromElsewhereIsDropped) {
     page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("https", "acme.example.net", 444));
     page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("http", "acme.example.net"));
     page().postMessage("mailSounded", nlohmann::json::array({1}), sim::subFrame("https", "elsewhere.example.org"));
-    EXPECT_TRUE(app->heard.empty());
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ScriptBridge, SignInIsTakenOnlyFromTheBuiltInPage) {
+    page().postMessage("signIn", "open", sim::mainFrame("", ""));
+    page().postMessage("signIn", "copy", sim::mainFrame("https", "app.example.com"));
+    page().postMessage("signIn", "back", sim::subFrame("", ""));
+    EXPECT_EQ(calls(), std::vector<std::string>{R"(waitingSays "open")"});
+}
+
+TEST_F(ScriptBridge, KeyRequestsGoToTheBridgeWhateverTheirOrigin) {
+    page().postMessageWithReply("brindlowKey", {{"op", "enroll"}}, sim::subFrame("https", "elsewhere.example.org"));
+    EXPECT_EQ(calls(), std::vector<std::string>{R"(keyRequest {"op":"enroll"})"});
+    EXPECT_EQ(shell.replies.size(), 1U);
 }
 
 TEST_F(ScriptBridge, TellFramesRunsTheFrameLoopInTheMainView) {
-    app->tellFrames("new CustomEvent('file-download', { detail: {} })");
+    web->tellFrames("new CustomEvent('file-download', { detail: {} })");
     ASSERT_EQ(page().scripts.size(), 1U);
     EXPECT_EQ(page().scripts[0], tellFramesScript("new CustomEvent('file-download', { detail: {} })"));
 }

@@ -9,7 +9,6 @@
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/extension/SerialisedOrigin.h"
-#include "web/MailView.h"
 
 namespace brindlow::gtk {
 
@@ -143,7 +142,6 @@ EngineWebView::~EngineWebView() {
 }
 
 EngineWebView* EngineWebView::of(WebView& view) {
-    if (auto* mail = dynamic_cast<MailView*>(&view)) return of(mail->page());
     return dynamic_cast<EngineWebView*>(&view);
 }
 

@@ -31,8 +31,7 @@ public:
     EngineWebView& operator=(const EngineWebView&) = delete;
     ~EngineWebView() override;
 
-    // The engine view behind a core view (the view itself, or the one a wrapper such as the main
-    // web view holds); null for a view of another platform.
+    // The engine view behind a core view; null for a view of another platform.
     static EngineWebView* of(WebView& view);
     // The adapter that owns an engine view; null when none does.
     static EngineWebView* owning(WebKitWebView* view);

@@ -1,0 +1,45 @@
+#include "polling/Poller.h"
+
+#include "base/Settings.h"
+#include "platform/Weakly.h"
+#include "site/Classification.h"
+#include "site/CookieHeader.h"
+
+namespace brindlow {
+
+namespace {
+constexpr Seconds checkTimeout = 60;
+constexpr Seconds noticesTimeout = 20;
+}  // namespace
+
+void Poller::sendWithCookies(HttpRequest request, Once<void(HttpReply)> done) {
+    request.followsRedirects = false;
+    platform_.cookies.getAllCookies(weakly(
+        shared_from_this(),
+        [request = std::move(request), done = std::move(done)](Poller& self, std::vector<Cookie> cookies) mutable {
+            if (auto cookie = SiteDoor::cookieHeader(cookies, request.url, self.platform_.clock.now()))
+                request.headers.emplace_back("Cookie", std::move(*cookie));
+            self.shell_.http().send(request, std::move(done));
+        }));
+}
+
+void Poller::fetch(const Url& url, Once<void(HttpReply)> done) {
+    // The cookies travel by hand, so the request may only go to the app's own sites.
+    if (!isLocal(url)) {
+        platform_.mainQueue.post([done = std::move(done)]() mutable { done(HttpReply{}); });
+        return;
+    }
+    HttpRequest request{.url = url, .method = "GET", .headers = {}, .body = std::nullopt};
+    request.timeout = checkTimeout;
+    sendWithCookies(std::move(request), std::move(done));
+}
+
+void Poller::postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done) {
+    HttpRequest request{.url = address, .method = "POST", .headers = {}, .body = std::move(body)};
+    request.timeout = noticesTimeout;
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers.emplace_back("Origin", "https://" + settings().appDomain);
+    sendWithCookies(std::move(request), std::move(done));
+}
+
+}  // namespace brindlow

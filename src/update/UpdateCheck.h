@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Platform.h"
+
+namespace brindlow {
+
+// The check for a newer build on the maker's site, its menu item and its notification. Lives on
+// the main loop.
+class UpdateCheck final {
+public:
+    void checkUpdate();
+    void getUpdate();
+
+    // ---- State ----
+    // The "Update Brindlow…" menu item, hidden until a newer build is known.
+    std::shared_ptr<MenuItemHandle> updateItem;
+};
+
+}  // namespace brindlow
