@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "polling/NoticesReply.h"
 #include "polling/NoticesRequest.h"
+#include "polling/Poller.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
 
@@ -46,20 +46,36 @@ public:
     void requestAuthorization(std::uint32_t, Once<void(bool)>) override {}
     void getSettings(Once<void(NotificationSettings)>) override {}
     void add(const NotificationRequest&, Once<void(bool)>) override { ++posted; }
+    bool hasSettingsPanel() const override { return false; }
+    void openSettingsPanel() override {}
     std::uint64_t posted = 0;
 };
 
-// The controller on the simulated platform, showing a company page and looking away, so every
+// The rest of the shell as the poller sees it: a company page shown, the window away, scripts run
+// in a simulated page.
+class PageShell final : public Poller::Shell {
+public:
+    PageShell(sim::SimWebView& view, HttpClient& http) : view_(view), http_(http) {}
+    std::optional<Url> shownAddress() const override { return view_.url(); }
+    Window* mainWindow() const override { return nullptr; }
+    void runInPage(const std::string& script) override { view_.evaluateJavaScript(script); }
+    HttpClient& http() override { return http_; }
+    void go(const std::string&) override {}
+    void open(const std::string&) override {}
+    void open(const std::string&, const std::string&) override {}
+
+private:
+    sim::SimWebView& view_;
+    HttpClient& http_;
+};
+
+// The poller on the simulated platform, showing a company page and looking away, so every
 // notification is posted and reported to the page.
-struct Shell {
-    Shell() {
+struct Bench {
+    Bench() {
         sim::installTestSettings();
-        app = std::make_shared<AppDelegate>(platform);
-        auto page = sim.engine.makeWebView(WebConfiguration{});
-        view = sim.engine.view(0);
-        app->web = std::make_unique<MailView>(std::move(page), sim.pasteboard, app);
-        app->window = sim.app.makeWindow(WindowSpec{}, *app->web);
         view->show("https://acme.example.net/mail/");
+        poller = std::make_shared<Poller>(platform, shell);
     }
     // The simulation records calls; forget them between passes so memory stays flat.
     void forget() {
@@ -72,8 +88,11 @@ struct Shell {
     Platform platform{sim.loop,   sim.loop,    sim.loop,   sim.app,     sim.engine, sim.cookies,
                       sim.http,   centre,      sim.defaults, sim.opener, sim.pasteboard, sim.files,
                       sim.process, sim.loginItem, sim.keepAwake, sim.random, sim.crypto, sim.keystore};
-    std::shared_ptr<AppDelegate> app;
-    sim::SimWebView* view = nullptr;
+    std::unique_ptr<WebView> page = sim.engine.makeWebView(WebConfiguration{});
+    sim::SimWebView* view = sim.engine.view(0);
+    std::unique_ptr<HttpClient> http = sim.http.makeEphemeral();
+    PageShell shell{*view, *http};
+    std::shared_ptr<Poller> poller;
 };
 
 // What a quiet tick looks like: counts, cursors, a wait list, notices and open chats already known.
@@ -129,12 +148,12 @@ void reportPerPass(benchmark::State& state, std::uint64_t allocationsBefore, std
 // Single-site mode: the replies of the three checks and the summary, each parsed, announced and
 // summed into the badge.
 void BM_SingleSitePass(benchmark::State& state) {
-    Shell shell;
+    Bench shell;
     const HttpReply mail{200, quietMail, std::nullopt};
     const HttpReply chat{200, quietChat, std::nullopt};
     const HttpReply website{200, quietWebsite, std::nullopt};
     const HttpReply badge{200, summary, std::nullopt};
-    AppDelegate& app = *shell.app;
+    Poller& app = *shell.poller;
     for (int priming = 0; priming < 2; ++priming) {
         app.mailReplied(app.pollGeneration, mail);
         app.chatReplied(app.pollGeneration, chat);
@@ -156,8 +175,8 @@ BENCHMARK(BM_SingleSitePass);
 // Multi-company mode: the notices request body, then the reply parsed, merged into the records,
 // announced and summed into the badge. Replies are made ahead, outside the timing.
 void acrossPass(benchmark::State& state, bool news) {
-    Shell shell;
-    AppDelegate& app = *shell.app;
+    Bench shell;
+    Poller& app = *shell.poller;
     app.usingAcross = true;
     const int companies = static_cast<int>(state.range(0));
     constexpr std::int64_t prepared = 64;
@@ -198,8 +217,8 @@ void BM_NoticesReplyRead(benchmark::State& state) {
 BENCHMARK(BM_NoticesReplyRead)->Arg(50);
 
 void BM_NoticesBody(benchmark::State& state) {
-    Shell shell;
-    AppDelegate& app = *shell.app;
+    Bench shell;
+    Poller& app = *shell.poller;
     app.usingAcross = true;
     const std::string reply = noticesReply(static_cast<int>(state.range(0)), 0, false);
     app.acrossReplied(app.acrossGeneration, HttpReply{200, reply, std::nullopt});
@@ -211,8 +230,8 @@ void BM_NoticesBody(benchmark::State& state) {
 BENCHMARK(BM_NoticesBody)->Arg(50);
 
 void BM_AnnounceAcross(benchmark::State& state) {
-    Shell shell;
-    AppDelegate& app = *shell.app;
+    Bench shell;
+    Poller& app = *shell.poller;
     app.usingAcross = true;
     const auto reply = readNoticesReply(noticesReply(static_cast<int>(state.range(0)), 0, false));
     app.announceAcross(reply->companies);

@@ -5,8 +5,8 @@
 
 namespace brindlow {
 
-// Call windows beside the main window: opening one per call page, raising one already open, and
-// closing them all when the user signs in or out. Lives on the main loop.
+// Call windows beside the main window. Not built yet: no call window ever opens. Lives on the main
+// loop.
 class Calls final {
 public:
     void openCall(const Url& url);

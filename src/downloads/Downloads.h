@@ -10,9 +10,10 @@
 
 namespace brindlow {
 
-// Attachments and other downloads of the main web view: where they land, what the page hears of
-// them, and what happens when they end. The delegate of every download it is handed. Lives on the
-// main loop; made with std::make_shared, since downloads hold it weakly.
+// Attachments and other downloads of the main web view, and the delegate of every download it is
+// handed. Today it starts attachment downloads and keeps track of them; choosing a destination,
+// progress and completion are not built yet, so every download is cancelled. Lives on the main
+// loop; made with std::make_shared, since downloads hold it weakly.
 class Downloads final : public DownloadDelegate, public std::enable_shared_from_this<Downloads> {
 public:
     // What the downloads need from the rest of the shell.

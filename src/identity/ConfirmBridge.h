@@ -5,8 +5,8 @@
 
 namespace brindlow {
 
-// The page's "brindlowKey" requests: enrolling the device key and signing challenges with it
-// after the owner confirms. Lives on the main loop.
+// The page's "brindlowKey" requests. Not built yet: every request is left unanswered, which
+// rejects it in the page. Lives on the main loop.
 class ConfirmBridge final {
 public:
     void didReceive(const ScriptMessage& message, ScriptReply reply);

@@ -4,7 +4,7 @@
 
 namespace brindlow {
 
-// The device key. Keeps no state in memory: every call goes to the keystore.
+// The device key. Not built yet: there is no key, and where it lives is not recorded.
 class HushvaultKey {
 public:
     // Records where the device key lives ("ownerKey"); called once at start-up.

@@ -9,9 +9,8 @@
 
 namespace brindlow {
 
-// Signing in through the system browser and taking the signed-in state back into the main web
-// view: the hand-off, the waiting page, the callback, the ticket redemption, the swap watchdog and
-// the connect flow. Lives on the main loop.
+// Signing in through the system browser. Not built yet: only the swap watch is kept (and stopped
+// when a load starts); every operation below says what happens meanwhile. Lives on the main loop.
 class SignIn final : public std::enable_shared_from_this<SignIn> {
 public:
     void signIn(const Url& url);

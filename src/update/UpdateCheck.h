@@ -6,8 +6,8 @@
 
 namespace brindlow {
 
-// The check for a newer build on the maker's site, its menu item and its notification. Lives on
-// the main loop.
+// The check for a newer build on the maker's site and its menu item. Not built yet: nothing is
+// checked and the item stays hidden. Lives on the main loop.
 class UpdateCheck final {
 public:
     void checkUpdate();
