@@ -5,7 +5,7 @@
 
 namespace brindlow {
 
-Downloads::Downloads(Platform& platform, Shell& shell) : platform_(platform), shell_(shell) {}
+Downloads::Downloads(Shell& shell) : shell_(shell) {}
 
 void Downloads::fetch(const Url& part) {
     const std::string key = part.absoluteString();

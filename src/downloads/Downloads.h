@@ -26,7 +26,7 @@ public:
         virtual void runInPage(const std::string& script) = 0;
     };
 
-    Downloads(Platform& platform, Shell& shell);
+    explicit Downloads(Shell& shell);
 
     // The page opened an email's attachment part: fetch it, unless it is being fetched already.
     void fetch(const Url& part);
@@ -47,7 +47,6 @@ public:
     std::map<std::string, std::shared_ptr<Download>> fetching;
 
 private:
-    Platform& platform_;
     Shell& shell_;
 };
 

@@ -33,7 +33,7 @@ protected:
 
     sim::SimPlatform sim;
     RecordingDownloadsShell shell;
-    std::shared_ptr<Downloads> downloads = std::make_shared<Downloads>(sim.platform, shell);
+    std::shared_ptr<Downloads> downloads = std::make_shared<Downloads>(shell);
 };
 
 TEST_F(DownloadsTest, AnAttachmentPartIsFetchedOnceWithDownloadOne) {
