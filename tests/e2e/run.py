@@ -4,7 +4,8 @@
 Outer part: a temp HOME with every XDG folder below it, an Xvfb server on a free display, then the
 inner part inside dbus-run-session, so the tests own a private session bus. Inner part: makes itself
 the reaper of every process the tests start, runs the module with unittest, and ends whatever is
-left. Exit status: 0 passed, 1 failed, 77 when every test was skipped (ctest shows "skipped").
+left. Exit status: 0 passed, 1 failed, 77 when every test was skipped (ctest shows "skipped"); under
+CI (CI=true) any skipped test is a failure instead: there the build is made for the stand-in.
 """
 
 import argparse
@@ -20,7 +21,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 from harness import session  # noqa: E402
-from harness.settings import ENV_KEY, PYTHON, Settings  # noqa: E402
+from harness.settings import ENV_KEY, PYTHON, Settings, under_ci  # noqa: E402
 
 SKIPPED = 77
 
@@ -70,6 +71,10 @@ def inner(args) -> int:
     finally:
         session.end_leftovers()
     if not result.wasSuccessful():
+        return 1
+    if result.skipped and under_ci():
+        for test, reason in result.skipped:
+            print(f"e2e: skipped under CI, which counts as a failure: {test.id()}: {reason}", file=sys.stderr)
         return 1
     # A class skipped in setUpClass counts one skip and no test run.
     return SKIPPED if result.skipped and result.testsRun <= len(result.skipped) else 0
