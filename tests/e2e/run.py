@@ -26,24 +26,31 @@ from harness.settings import ENV_KEY, PYTHON, Settings, under_ci  # noqa: E402
 SKIPPED = 77
 
 
+def parser(description: str) -> argparse.ArgumentParser:
+    """The options of a sealed run: the binary and the settings it was built with."""
+    runner = argparse.ArgumentParser(description=description)
+    runner.add_argument("--app", default="", help="the brindlow binary (empty: not built)")
+    runner.add_argument("--artifacts", default=str(HERE.parents[1] / "build" / "e2e-artifacts"))
+    runner.add_argument("--proxy", default="", help="BRINDLOW_PROXY the binary was built with")
+    runner.add_argument("--ca", default="", help="BRINDLOW_EXTRA_CA the binary was built with")
+    runner.add_argument("--site", default="https://app.brindlow.test/")
+    runner.add_argument("--app-domain", default="brindlow-sites.test")
+    runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
+    runner.add_argument("--app-id", default="com.example.Brindlow")
+    runner.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
+    runner.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
+    return runner
+
+
 def options(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("module", help="test module in tests/e2e, e.g. test_launch")
-    parser.add_argument("--app", default="", help="the brindlow binary (empty: not built)")
-    parser.add_argument("--artifacts", default=str(HERE.parents[1] / "build" / "e2e-artifacts"))
-    parser.add_argument("--proxy", default="", help="BRINDLOW_PROXY the binary was built with")
-    parser.add_argument("--ca", default="", help="BRINDLOW_EXTRA_CA the binary was built with")
-    parser.add_argument("--site", default="https://app.brindlow.test/")
-    parser.add_argument("--app-domain", default="brindlow-sites.test")
-    parser.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
-    parser.add_argument("--app-id", default="com.example.Brindlow")
-    parser.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
-    parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
-    return parser.parse_args(argv)
+    runner = parser(__doc__.split("\n\n")[0])
+    runner.add_argument("module", help="test module in tests/e2e, e.g. test_launch")
+    return runner.parse_args(argv)
 
 
-def outer(args) -> int:
-    temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{args.module}-"))
+def sealed(args, name: str, inner_command: list) -> int:
+    """Runs inner_command in a sealed session (temp HOME, own Xvfb, private bus) and returns its status."""
+    temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{name}-"))
     env = session.sealed_env(temp)
     settings = Settings(app=args.app, artifacts=args.artifacts, proxy=args.proxy, ca=args.ca, site=args.site,
                         app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp))
@@ -53,14 +60,17 @@ def outer(args) -> int:
         if xvfb is None:
             print("e2e: Xvfb did not start", file=sys.stderr)
             return 1
-        inner_args = [PYTHON, str(Path(__file__).resolve()), "--inner", args.module]
-        return subprocess.call(session.on_private_bus(inner_args), env=env, cwd=str(temp))
+        return subprocess.call(session.on_private_bus(inner_command), env=env, cwd=str(temp))
     finally:
         session.stop(xvfb)
         if args.keep:
             print(f"e2e: kept {temp}")
         else:
             shutil.rmtree(temp, ignore_errors=True)
+
+
+def outer(args) -> int:
+    return sealed(args, args.module, [PYTHON, str(Path(__file__).resolve()), "--inner", args.module])
 
 
 def inner(args) -> int:
