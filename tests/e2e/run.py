@@ -9,10 +9,13 @@ CI (CI=true) any skipped test is a failure instead: there the build is made for 
 """
 
 import argparse
+import itertools
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -73,6 +76,39 @@ def outer(args) -> int:
     return sealed(args, args.module, [PYTHON, str(Path(__file__).resolve()), "--inner", args.module])
 
 
+def keep_failures(result: unittest.TestResult, artifacts: Path, module: str):
+    """Copies what each failed test left (app output and how it ended, screenshots, records) into a
+    folder of this run's own, which no later run touches: the next run clears the test's usual folder."""
+    failed = result.failures + result.errors + [(test, "passed, though expected to fail")
+                                                for test in result.unexpectedSuccesses]
+    if not failed:
+        return
+    stamp = time.strftime("%Y%m%d-%H%M%S")
+    folder = artifacts / "failed" / f"{stamp}-{module}"
+    for attempt in itertools.count(2):
+        try:
+            folder.mkdir(parents=True)
+            break
+        except FileExistsError:
+            folder = artifacts / "failed" / f"{stamp}-{module}-{attempt}"
+    for test, trace in failed:
+        case = getattr(test, "test_case", test)  # a failed subtest keeps its test's artifacts
+        target = folder / _slug(test.id())
+        source = getattr(case, "artifacts", None)
+        if source and Path(source).is_dir():
+            shutil.copytree(source, target, dirs_exist_ok=True)
+        target.mkdir(parents=True, exist_ok=True)
+        for log in ("standin.out", "desktop.out"):  # the class's stand-in and desktop fakes, in the temp HOME
+            if hasattr(case, "work") and (case.work / log).exists():
+                shutil.copy(case.work / log, target / log)
+        (target / "failure.txt").write_text(f"{test.id()}\n\n{trace}")
+    print(f"e2e: what the failed tests left is kept in {folder}", file=sys.stderr)
+
+
+def _slug(name: str) -> str:
+    return re.sub(r"[^A-Za-z0-9_.-]", "_", name)[:200]
+
+
 def inner(args) -> int:
     session.become_subreaper()
     try:
@@ -80,6 +116,7 @@ def inner(args) -> int:
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
     finally:
         session.end_leftovers()
+    keep_failures(result, Path(Settings.from_env().artifacts), args.module)
     if not result.wasSuccessful():
         return 1
     if result.skipped and under_ci():
