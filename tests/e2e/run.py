@@ -53,7 +53,9 @@ def options(argv):
 
 def sealed(args, name: str, inner_command: list) -> int:
     """Runs inner_command in a sealed session (temp HOME, own Xvfb, private bus) and returns its status."""
-    temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{name}-"))
+    # Only the module's name: the engine binds sockets below the temp folder, and a socket's path may not
+    # exceed 107 bytes, which a test's dotted name (run.py test_x.Class.test_y) would pass.
+    temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{name.split('.')[0][:32]}-"))
     env = session.sealed_env(temp)
     settings = Settings(app=args.app, artifacts=args.artifacts, proxy=args.proxy, ca=args.ca, site=args.site,
                         app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp))
