@@ -3,6 +3,11 @@
 # the true origin of the frame that owns the function it called, that unattributable ones drop,
 # and that link activations are reported with their frame even when the page hides the click.
 set -euo pipefail
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing: scripts/install-deps.sh --tests installs it."
+  if [ "${CI:-}" = true ]; then exit 1; fi
+  exit 77
+fi
 probe="$1"
 out=$(GTK_A11Y=none xvfb-run -a "$probe" 5 2>/dev/null)
 ports=$(grep '^ports|' <<<"$out")

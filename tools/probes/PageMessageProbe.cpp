@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
@@ -73,13 +74,11 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
 }
 
 guint listen(SoupServer* server) {
-    GError* error = nullptr;
-    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
-    if (error) g_error("listen: %s", error->message);
-    GSList* uris = soup_server_get_uris(server);
-    const guint port = static_cast<guint>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return port;
+    GErrorOut error;
+    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out());
+    if (error) g_error("listen: %s", error.get()->message);
+    const auto uris = adoptList<GUri>(soup_server_get_uris(server));
+    return static_cast<guint>(g_uri_get_port(uris.front().get()));
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
 
     const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
     // No home address: the probe keeps every address in the view.
-    auto context = makePageMessageContext(handlers, "", "", "");
+    auto context = makePageMessageContext(handlers, WebAppAddresses{}, "");
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
     auto viewRef = Ref<WebKitWebView>::sink(view);
     GtkWidget* window = gtk_window_new();
