@@ -36,6 +36,7 @@ def options(argv):
     parser.add_argument("--app-domain", default="brindlow-sites.test")
     parser.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
     parser.add_argument("--app-id", default="com.example.Brindlow")
+    parser.add_argument("--build-number", default="", help="BRINDLOW_BUILD_NUMBER the binary was built with")
     parser.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     return parser.parse_args(argv)
