@@ -41,20 +41,21 @@ TEST(FileNames, ASuggestedNameBecomesOnePlainVisibleName) {
 }
 
 TEST(FileNames, ALongNameIsCutToFitKeepingItsExtensionAndWholeCharacters) {
+    // 240 bytes: the file system's 255 less room for the engine's own file beside it.
     const std::string longStem(296, 'a');
-    EXPECT_EQ(fileNameFor(longStem + ".pdf"), std::string(251, 'a') + ".pdf");
-    EXPECT_EQ(fileNameFor(std::string(300, 'b')), std::string(255, 'b'));
-    EXPECT_EQ(fileNameFor(std::string(255, 'c')), std::string(255, 'c')) << "255 bytes fit";
+    EXPECT_EQ(fileNameFor(longStem + ".pdf"), std::string(236, 'a') + ".pdf");
+    EXPECT_EQ(fileNameFor(std::string(300, 'b')), std::string(240, 'b'));
+    EXPECT_EQ(fileNameFor(std::string(240, 'c')), std::string(240, 'c')) << "240 bytes fit";
 
     // "é" is two bytes: a cut in the middle of one drops the whole character.
     std::string accents;
     for (int i = 0; i < 150; ++i) accents += "é";
-    const std::string cut = fileNameFor(accents + ".txt");
-    EXPECT_EQ(cut, accents.substr(0, 250) + ".txt");
+    EXPECT_EQ(fileNameFor(accents + ".txt"), accents.substr(0, 236) + ".txt");
+    EXPECT_EQ(fileNameFor(accents + ".text"), accents.substr(0, 234) + ".text");
 
     // An extension that leaves no room is cut with the rest.
     const std::string hugeExtension = "a." + std::string(298, 'x');
-    EXPECT_EQ(fileNameFor(hugeExtension), hugeExtension.substr(0, 255));
+    EXPECT_EQ(fileNameFor(hugeExtension), hugeExtension.substr(0, 240));
 }
 
 TEST(FileNames, TheNextNamesNumberTheStemBeforeTheLastExtension) {
@@ -64,9 +65,9 @@ TEST(FileNames, TheNextNamesNumberTheStemBeforeTheLastExtension) {
     EXPECT_EQ(numberedName("name.", 2), "name. 2");
     EXPECT_EQ(numberedName("v1.2 draft", 12), "v1 12.2 draft") << "whatever follows the last dot is the extension";
 
-    const std::string longest = std::string(251, 'a') + ".pdf";
-    EXPECT_EQ(numberedName(longest, 2), std::string(249, 'a') + " 2.pdf") << "still 255 bytes";
-    EXPECT_EQ(numberedName(longest, 100), std::string(247, 'a') + " 100.pdf");
+    const std::string longest = std::string(236, 'a') + ".pdf";
+    EXPECT_EQ(numberedName(longest, 2), std::string(234, 'a') + " 2.pdf") << "still 240 bytes";
+    EXPECT_EQ(numberedName(longest, 100), std::string(232, 'a') + " 100.pdf");
 }
 
 TEST(FileNames, AFileAddressEncodesWhatAPathMayHold) {

@@ -109,8 +109,8 @@ class Attachments(DownloadCase):
 
     def test_an_archive_is_shown_in_the_file_manager_and_a_second_ask_while_it_runs_says_again(self):
         mark = self.standin.mark()
-        self.open_part("/mail/part/1042/4/photos.zip?mode=slow")
-        self.open_part("/mail/part/1042/4/photos.zip?mode=slow")
+        # One click opens the part twice, so the second ask surely comes while the first still runs.
+        self.page_does("open", url=f"https://{self.settings.home_host}/mail/part/1042/4/photos.zip?mode=slow", times=2)
         events = self.wait_events(mark, "done")
         stages = [e["stage"] for e in events]
         self.assertEqual(stages.count("start"), 1, stages)
@@ -217,7 +217,7 @@ class PlainDownloads(DownloadCase):
                 self.assertFalse(name.startswith("."), name)
                 self.assertNotIn("/", name)
                 self.assertTrue(all(ord(c) >= 0x20 and ord(c) != 0x7F for c in name), repr(name))
-                self.assertLessEqual(len(name.encode()), 255)
+                self.assertLessEqual(len(name.encode()), 240)
         (self.artifacts / "odd-names.json").write_text(json.dumps(names, indent=1, ensure_ascii=False))
         outside = {p for p in self.home.rglob("*") if p.is_file()} - before
         self.assertEqual({p for p in outside if p.parent != self.downloads and "Brindlow" not in p.parts

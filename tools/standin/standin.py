@@ -44,7 +44,7 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /commands/enable {"on": true}
                                pages loaded from now on fetch and obey page commands
   POST /commands {"do": D, ...} or a list of them
-                               D is click {selector}, open {url}, navigate {url},
+                               D is click {selector}, open {url, times}, navigate {url},
                                post {name, body}, message {data}, title {text};
                                "where": page (default), frame or call; "host": only that host;
                                "gesture": true waits for a real click anywhere in the page
