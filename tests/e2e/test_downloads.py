@@ -190,6 +190,15 @@ class PlainDownloads(DownloadCase):
         self.assertEqual(sorted(p.name for p in self.downloads.iterdir()), ["brochure 2.zip", "brochure.zip"])
         self.assertEqual(x11.title(self.window), self.home_title, "the page stays")
 
+    def test_two_downloads_of_one_name_at_once_land_as_two_files(self):
+        self.standin.command("navigate", url="/files/twice.zip?mode=slow")
+        # The second starts once the first has its file and is still being written.
+        wait_for(lambda: (self.downloads / "twice.zip").exists(), 60, "the first download under way")
+        self.standin.command("navigate", url="/files/twice.zip?mode=slow&again=1")
+        self.wait_file("twice.zip", 96 * 1024)
+        self.wait_file("twice 2.zip", 96 * 1024)
+        self.assertEqual(sorted(p.name for p in self.downloads.iterdir()), ["twice 2.zip", "twice.zip"])
+
     def test_a_document_sent_as_attachment_and_a_type_the_engine_cannot_show_are_saved(self):
         self.standin.command("navigate", url="/files/guide.pdf")
         guide = self.wait_file("guide.pdf")
@@ -249,3 +258,20 @@ class UnwritableCache(DownloadCase):
         created = {p for p in self.home.rglob("*") if "quote" in p.name} - before
         self.assertEqual(created, set())
         self.assertEqual(self.viewer.paths(), [])
+
+
+class NoFileManager(DownloadCase):
+    """No file manager answers on the bus: a finished attachment's folder opens instead."""
+
+    desktop_without = ("file-manager",)
+
+    def setUp(self):
+        super().setUp()
+        self.window = self.start_app()
+
+    def test_an_archive_opens_its_folder(self):
+        mark = self.standin.mark()
+        self.open_part("/mail/part/1042/7/letters.zip")
+        self.wait_events(mark, "done")
+        file = self.landed("letters.zip")
+        wait_for(lambda: self.viewer.paths() == [str(file.parent)], 30, "the archive's folder opened")
