@@ -5,7 +5,8 @@ namespace brindlow {
 AppDelegate::AppDelegate(Platform& platform)
     : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
       browserSignIn(std::make_shared<SignIn>()),
-      downloads(std::make_shared<Downloads>(static_cast<Downloads::Shell&>(*this))),
+      downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
+      update(std::make_shared<UpdateCheck>(platform, static_cast<UpdateCheck::Shell&>(*this))),
       platform_(platform) {}
 
 AppDelegate::~AppDelegate() = default;

@@ -27,7 +27,8 @@ class AppDelegate final : public std::enable_shared_from_this<AppDelegate>,
                           public WindowDelegate,
                           private MailView::Shell,
                           private Poller::Shell,
-                          private Downloads::Shell {
+                          private Downloads::Shell,
+                          private UpdateCheck::Shell {
 public:
     explicit AppDelegate(Platform& platform);
     ~AppDelegate() override;
@@ -62,12 +63,12 @@ public:
     std::shared_ptr<Downloads> downloads;
     Calls calls;
     ConfirmBridge confirmBridge;
-    UpdateCheck update;
+    std::shared_ptr<UpdateCheck> update;
     std::shared_ptr<MenuItemHandle> loginItem;
     std::unique_ptr<Observation> titleWatch;
 
 private:
-    // MailView::Shell, Poller::Shell and Downloads::Shell.
+    // MailView::Shell, Poller::Shell, Downloads::Shell and UpdateCheck::Shell.
     Window* mainWindow() const override { return window.get(); }
     void openCall(const Url& url) override { calls.openCall(url); }
     void closeCalls() override { calls.closeCalls(); }

@@ -56,8 +56,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     pollTimer_ = platform_.timers.repeating(settings().checkEvery,
                                             weakly(self, [](AppDelegate& app) { app.poller->tick(); }));
 
-    update.checkUpdate();
-    updateTimer_ = platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update.checkUpdate(); }));
+    update->checkUpdate();
+    updateTimer_ = platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update->checkUpdate(); }));
 }
 
 }  // namespace brindlow

@@ -38,7 +38,7 @@ void AppDelegate::buildMenu() {
     };
 
     auto getUpdate = own("Update Brindlow…", "", command, MenuAction::update,
-                         std::function<void()>(weakly(self, [](AppDelegate& app) { app.update.getUpdate(); })));
+                         std::function<void()>(weakly(self, [](AppDelegate& app) { app.update->getUpdate(); })));
     getUpdate.hidden = true;
 
     MainMenu menu;
@@ -100,7 +100,7 @@ void AppDelegate::buildMenu() {
     menu.windowsMenu = menu.submenus.size() - 1;
 
     platform_.app.installMainMenu(menu);
-    update.updateItem = platform_.app.mainMenuItem(MenuAction::update);
+    update->updateItem = platform_.app.mainMenuItem(MenuAction::update);
     loginItem = platform_.app.mainMenuItem(MenuAction::openAtLogin);
 }
 

@@ -11,9 +11,10 @@
 namespace brindlow {
 
 // Attachments and other downloads of the main web view, and the delegate of every download it is
-// handed. Today it starts attachment downloads and keeps track of them; choosing a destination,
-// progress and completion are not built yet, so every download is cancelled. Lives on the main
-// loop; made with std::make_shared, since downloads hold it weakly.
+// handed. An attachment lands in a fresh folder of the attachments cache, the page hears how far it
+// has come, and once done it is opened or shown; any other download lands in the user's Downloads
+// folder and stays there. Finished files are marked as downloaded. Lives on the main loop; made
+// with std::make_shared, since downloads and the progress timer hold it weakly.
 class Downloads final : public DownloadDelegate, public std::enable_shared_from_this<Downloads> {
 public:
     // What the downloads need from the rest of the shell.
@@ -26,27 +27,49 @@ public:
         virtual void runInPage(const std::string& script) = 0;
     };
 
-    explicit Downloads(Shell& shell);
+    Downloads(Platform& platform, Shell& shell);
+    Downloads(const Downloads&) = delete;
+    Downloads& operator=(const Downloads&) = delete;
 
+    // ---- Starting ----
     // The page opened an email's attachment part: fetch it, unless it is being fetched already.
     void fetch(const Url& part);
-    // A response of the main web view became this download.
+    // A response of the main web view became this download (a plain download).
     void took(const std::shared_ptr<Download>& download);
 
+    // ---- Destination and marking ----
     void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse& response,
                            const std::string& suggestedName, Once<void(std::optional<std::string>)> path) override;
-    void didFinish(const std::shared_ptr<Download>& download) override;
-    void didFail(const std::shared_ptr<Download>& download) override;
+    // Marks a finished file as downloaded from `source`; true when the marks are on the file after.
+    bool markDownloaded(const std::string& file, const std::optional<Url>& source);
+
+    // ---- Progress and completion ----
     void tellPage(const std::string& stage, const std::shared_ptr<Download>& download);
     void watchProgress();
+    void finished(const std::shared_ptr<Download>& download);
+    void didFinish(const std::shared_ptr<Download>& download) override;
+    void didFail(const std::shared_ptr<Download>& download) override;
 
     // ---- State ----
-    // An attachment's address, by download, until its destination is chosen.
+    // Attachment downloads only: the attachment's address (absolute text) from the start, then the
+    // path of the file it lands in once that is chosen.
     std::map<Download::Identity, std::string> openWhenDone;
-    // Attachment downloads in progress, by the part's address.
+    // The file chosen for each download (both kinds).
+    std::map<Download::Identity, std::string> landed;
+    // Attachment downloads in progress, by the part's address as the page asked for it.
     std::map<std::string, std::shared_ptr<Download>> fetching;
+    // The name taken for each download, before any number added against a collision.
+    std::map<Download::Identity, std::string> fileNames;
+    // Ticks once a second while attachment downloads run.
+    std::unique_ptr<Timer> progressTimer;
 
 private:
+    void started(const std::string& key, const std::shared_ptr<Download>& download);
+    void tellProgress();
+    bool isFetching(const std::shared_ptr<Download>& download) const;
+    std::optional<std::string> takeName(const std::string& folder, const std::string& name);
+
+    Platform& platform_;
     Shell& shell_;
 };
 

@@ -40,8 +40,9 @@ struct DownloadResponse {
 class DownloadDelegate {
 public:
     virtual ~DownloadDelegate() = default;
-    // Answer an absolute file path that does not exist yet, or none to cancel the download.
-    // suggestedName is a bare file name without path separators.
+    // Answer the absolute path of a new empty file the delegate made for this download (the engine
+    // writes over that file and nothing else), or none to cancel the download. suggestedName is the
+    // engine's suggestion as the server gave it: possibly empty, not trusted.
     virtual void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse& response,
                                    const std::string& suggestedName, Once<void(std::optional<std::string>)> path) = 0;
     virtual void didFinish(const std::shared_ptr<Download>& download) = 0;

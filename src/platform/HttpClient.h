@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct HttpRequest {
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     bool addsStoredCookies = true;  // ephemeral clients have no stored cookies either way
     bool followsRedirects = true;
+    // A reply whose body grows past this many bytes is cut off and fails as a transport failure.
+    std::optional<std::size_t> maximumBodySize{};
 };
 
 // The outcome of one request. A transport failure has no status.

@@ -1,21 +1,48 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/Platform.h"
 
 namespace brindlow {
 
-// The check for a newer build on the maker's site and its menu item. Not built yet: nothing is
-// checked and the item stays hidden. Lives on the main loop.
-class UpdateCheck final {
+// The check for a newer build on the maker's site: a small manifest names the newest build; while
+// it is newer than this one the "Update Brindlow…" menu item shows, and one notification per new
+// build tells the user. Lives on the main loop; made with std::make_shared, since replies and
+// notification completions hold it weakly.
+class UpdateCheck final : public std::enable_shared_from_this<UpdateCheck> {
 public:
+    // What the update check needs from the rest of the shell.
+    class Shell {
+    public:
+        virtual ~Shell() = default;
+        // The shell's one background HTTP client.
+        virtual HttpClient& http() = 0;
+    };
+
+    UpdateCheck(Platform& platform, Shell& shell);
+    UpdateCheck(const UpdateCheck&) = delete;
+    UpdateCheck& operator=(const UpdateCheck&) = delete;
+
     void checkUpdate();
     void getUpdate();
 
     // ---- State ----
     // The "Update Brindlow…" menu item, hidden until a newer build is known.
     std::shared_ptr<MenuItemHandle> updateItem;
+
+private:
+    void manifestReplied(const HttpReply& reply);
+    void offer(const std::string& build);
+
+    Platform& platform_;
+    Shell& shell_;
 };
+
+// The build a manifest reply offers: a 200 reply whose body is a JSON object with "build" a string
+// of exactly 12 decimal digits. Absent for anything else.
+std::optional<std::string> offeredBuild(const HttpReply& reply);
 
 }  // namespace brindlow

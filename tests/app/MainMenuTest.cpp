@@ -106,10 +106,10 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
 }
 
 TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
-    EXPECT_EQ(app->update.updateItem.get(), sim.app.item(MenuAction::update));
+    EXPECT_EQ(app->update->updateItem.get(), sim.app.item(MenuAction::update));
     EXPECT_EQ(app->loginItem.get(), sim.app.item(MenuAction::openAtLogin));
-    ASSERT_TRUE(app->update.updateItem);
-    EXPECT_TRUE(app->update.updateItem->hidden());
+    ASSERT_TRUE(app->update->updateItem);
+    EXPECT_TRUE(app->update->updateItem->hidden());
     EXPECT_EQ(sim.app.item(MenuAction::update)->title, "Update Brindlow…");
     EXPECT_EQ(sim.app.item(MenuAction::openAtLogin)->title, "Open at Login");
 }

@@ -57,8 +57,22 @@ TEST_F(Wiring, ThePollerTellsTheMainViewsPage) {
 }
 
 TEST_F(Wiring, TheFirstPollAsksAboutTheShownSite) {
-    ASSERT_FALSE(sim.http.requests.empty());
-    EXPECT_EQ(sim.http.requests[0].url.absoluteString(), "https://app.example.com/api/new-mail?after=0&wait=");
+    std::vector<std::string> asked;
+    for (const auto& request : sim.http.requests) asked.push_back(request.url.absoluteString());
+    EXPECT_THAT(asked, ::testing::Contains("https://app.example.com/api/new-mail?after=0&wait="));
+}
+
+TEST_F(Wiring, TheUpdateCheckUsesTheSharedClientAndItsClickOpensTheInstaller) {
+    EXPECT_EQ(sim.http.clientsMade, 1);
+    EXPECT_TRUE(sim.http.answer(sim::SimHttp::ok(R"({"build":"209901010000"})"), "https://www.example.org/"));
+    sim.loop.runPosted();
+    EXPECT_FALSE(sim.app.item(MenuAction::update)->hidden());
+    ASSERT_EQ(sim.notifications.added.size(), 1U);
+
+    sim.notifications.click(sim.notifications.added[0].userInfo);
+    sim.loop.runPosted();
+    ASSERT_EQ(sim.opener.opened.size(), 1U);
+    EXPECT_EQ(sim.opener.opened[0].absoluteString(), "https://www.example.org/download/Brindlow.dmg");
 }
 
 // The page sounds a mail and says so; the shell's notification of that mail is then quiet, whichever

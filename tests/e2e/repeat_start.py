@@ -35,7 +35,8 @@ from harness.standin import StandIn  # noqa: E402
 HOME_TITLE = "Inbox · Brindlow"
 # Build settings the binary was made with, as CMake keeps them: option name -> cache entry.
 CACHE = {"proxy": "BRINDLOW_PROXY", "ca": "BRINDLOW_EXTRA_CA", "site": "BRINDLOW_SITE",
-         "app_domain": "BRINDLOW_APP_DOMAIN", "newest_mac": "BRINDLOW_NEWEST_MAC", "app_id": "BRINDLOW_APP_ID"}
+         "app_domain": "BRINDLOW_APP_DOMAIN", "newest_mac": "BRINDLOW_NEWEST_MAC", "app_id": "BRINDLOW_APP_ID",
+         "build_number": "BRINDLOW_BUILD_NUMBER"}
 
 
 def options(argv):

@@ -40,6 +40,7 @@ def parser(description: str) -> argparse.ArgumentParser:
     runner.add_argument("--app-domain", default="brindlow-sites.test")
     runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
     runner.add_argument("--app-id", default="com.example.Brindlow")
+    runner.add_argument("--build-number", default="", help="BRINDLOW_BUILD_NUMBER the binary was built with")
     runner.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
     runner.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     return runner
@@ -58,7 +59,8 @@ def sealed(args, name: str, inner_command: list) -> int:
     temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{name.split('.')[0][:32]}-"))
     env = session.sealed_env(temp)
     settings = Settings(app=args.app, artifacts=args.artifacts, proxy=args.proxy, ca=args.ca, site=args.site,
-                        app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp))
+                        app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp),
+                        build_number=args.build_number)
     env[ENV_KEY] = settings.to_env()
     xvfb, env["DISPLAY"] = session.start_xvfb()
     try:

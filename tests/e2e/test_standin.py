@@ -3,10 +3,12 @@ port, page commands, the sign-in round trip and files. Needs no app binary."""
 
 import base64
 import hashlib
+import http.client
 import json
 import signal
 import subprocess
 import threading
+import time
 import unittest
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
@@ -223,7 +225,8 @@ class StandInFiles(E2ECase):
             ("attachment part shown", f"{HOME}/mail/part/1042/2/quote.pdf", "inline", "application/pdf"),
             ("attachment part downloaded", f"{ACME}/mail/part/1042/2/quote.pdf?download=1", "attachment",
              "application/pdf"),
-            ("plain download", f"{HOME}/files/brochure.zip?size=1000", "attachment", "application/octet-stream"),
+            ("plain download", f"{HOME}/files/brochure.zip?size=1000", "attachment", "application/zip"),
+            ("a document sent as attachment", f"{HOME}/files/guide.pdf", "attachment", "application/pdf"),
             ("installer", "https://www.brindlow-maker.test/download/Brindlow.dmg", "attachment",
              "application/x-apple-diskimage"),
         ]
@@ -241,6 +244,48 @@ class StandInFiles(E2ECase):
         self.assertEqual(self.standin.fetch(url)[0], 404)
         self.standin.control("POST", "/manifest", {"build": "202601010000"})
         self.assertEqual(json.loads(self.standin.fetch(url)[2]), {"build": "202601010000"})
+        self.standin.control("POST", "/manifest", {"body": "not json"})
+        self.assertEqual(self.standin.fetch(url)[2], b"not json")
+        self.standin.control("POST", "/manifest", {"build": "202601010000", "size": 100000})
+        huge = self.standin.fetch(url)[2]
+        self.assertEqual(len(huge), 100000)
+        self.assertEqual(json.loads(huge)["build"], "202601010000")
+        self.standin.control("POST", "/manifest", {"build": "202601010000", "delay": 1})
+        started = time.monotonic()
+        self.standin.fetch(url)
+        self.assertGreaterEqual(time.monotonic() - started, 1)
+
+    def test_files_can_come_slowly_without_length_or_cut_short(self):
+        part = f"{HOME}/mail/part/1042/3/report.pdf?download=1"
+        started = time.monotonic()
+        status, headers, body = self.standin.fetch(part + "&mode=slow")
+        self.assertGreaterEqual(time.monotonic() - started, 4, "the pieces came at once")
+        self.assertEqual(int(headers["Content-Length"]), len(body))
+        self.assertTrue(body.startswith(b"%PDF-"))
+
+        status, headers, body = self.standin.fetch(part + "&mode=unsized")
+        self.assertNotIn("Content-Length", headers)
+        self.assertEqual(headers["Transfer-Encoding"], "chunked")
+        self.assertEqual(len(body), 96 * 1024)
+
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            self.standin.fetch(part + "&mode=short")
+        self.assertEqual(len(cut.exception.partial), 48 * 1024)
+
+    def test_odd_names_are_offered_as_the_server_wrote_them(self):
+        cases = {"climb": 'filename="../../climbed.txt"', "dots": 'filename=".."',
+                 "control": "filename*=UTF-8''bell%07tab%09line%0Aend.txt"}
+        for case in ("climb", "absolute", "backslash", "hidden", "dots", "control", "long"):
+            with self.subTest(case):
+                status, headers, body = self.standin.fetch(f"{HOME}/files/odd/{case}")
+                self.assertEqual(status, 200)
+                self.assertTrue(headers["Content-Disposition"].startswith("attachment; filename"))
+                if case in cases:
+                    self.assertEqual(headers["Content-Disposition"], f"attachment; {cases[case]}")
+        self.assertEqual(self.standin.fetch(f"{HOME}/files/odd/other")[0], 404)
+        status, headers, _ = self.standin.fetch(f"{HOME}/files/data.bin?bare=1&size=10")
+        self.assertNotIn("Content-Disposition", headers)
+        self.assertEqual(headers["Content-Type"], "application/octet-stream")
 
 
 class StandInProcess(unittest.TestCase):

@@ -25,6 +25,16 @@ bool SimFiles::createDirectories(const std::string& path) {
     return true;
 }
 
+NewFile SimFiles::createNewFile(const std::string& path) {
+    log_.add("files.createNewFile " + path);
+    if (exists(path)) return NewFile::taken;
+    const auto slash = path.rfind('/');
+    if (!canCreate || slash == std::string::npos || (slash > 0 && !folders.contains(path.substr(0, slash))))
+        return NewFile::failed;
+    files.insert(path);
+    return NewFile::made;
+}
+
 bool SimFiles::removeTree(const std::string& path) {
     log_.add("files.removeTree " + path);
     if (!exists(path)) return false;

@@ -19,6 +19,7 @@ public:
     std::optional<std::string> downloadsDirectory() const override { return downloads; }
     bool exists(const std::string& path) const override;
     bool createDirectories(const std::string& path) override;
+    NewFile createNewFile(const std::string& path) override;
     bool removeTree(const std::string& path) override;
     bool setQuarantine(const std::string& path, const Quarantine& quarantine) override;
     std::optional<Quarantine> quarantine(const std::string& path) const override;
@@ -28,7 +29,7 @@ public:
 
     std::optional<std::string> caches = std::string("/home/agent/.cache");
     std::optional<std::string> downloads = std::string("/home/agent/Downloads");
-    bool canCreate = true;
+    bool canCreate = true;  // false: nothing can be made (a read-only or missing place)
     bool canQuarantine = true;  // false: a file system without extended attributes
     std::set<std::string> folders;
     std::set<std::string> files;

@@ -1,17 +1,21 @@
 // Runs downloads through a real engine view from a small loopback server and prints how each one
-// ended, as "<file> finished|failed <bytes on disk or -> <existing file intact|->", one per line.
-// Checked by downloads.sh: a complete file finishes; a server that closes early, a destination
-// that exists already and a refused destination fail; a file that was there is never touched.
+// ended, as "<file> finished|failed <bytes on disk or ->", one per line, then what the user's files
+// hold and every file left in the folder. Checked by downloads.sh: a complete file finishes over the
+// empty file made for it; a server that closes early, a destination that is a file of the user's,
+// one with the engine's side file beside it and a refused one fail, leaving nothing; a file that
+// was there is never touched.
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/gtk/EngineWebEngine.h"
 #include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/Ref.h"
@@ -31,6 +35,7 @@ std::string replyFor(const std::string& path) {
     if (path == "/short") return file("short.bin", "01234", 100);
     if (path == "/exists") return file("exists.bin", "new", 3);
     if (path == "/refused") return file("refused.bin", "x", 1);
+    if (path == "/beside") return file("beside.bin", "new", 3);
     if (path == "/ready")
         return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\nConnection: close\r\n\r\n"
                "<title>ready</title>";
@@ -75,7 +80,11 @@ public:
                            const std::string& suggestedName, Once<void(std::optional<std::string>)> path) override {
         names_[download->identity()] = suggestedName;
         if (suggestedName == "refused.bin") return path(std::nullopt);
-        path(folder_ + "/" + suggestedName);
+        const std::string destination = folder_ + "/" + suggestedName;
+        // As the core does: a new empty file of ours, except where the probe hands the user's file.
+        if (suggestedName != "exists.bin" && LocalFiles().createNewFile(destination) != NewFile::made)
+            return path(std::nullopt);
+        path(destination);
     }
     void didFinish(const std::shared_ptr<Download>& download) override { report(download, "finished"); }
     void didFail(const std::shared_ptr<Download>& download) override { report(download, "failed"); }
@@ -106,6 +115,8 @@ int main() {
     const std::string folder = takeString(g_dir_make_tmp("brindlow-download-probe-XXXXXX", nullptr));
     const std::string existing = folder + "/exists.bin";
     g_file_set_contents(existing.c_str(), "old", -1, nullptr);
+    const std::string beside = folder + "/beside.bin.wkdownload";
+    g_file_set_contents(beside.c_str(), "old", -1, nullptr);
 
     auto service = Ref<GSocketService>::adopt(g_threaded_socket_service_new(8));
     auto address = Ref<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
@@ -137,8 +148,8 @@ int main() {
     while (!ready) g_main_context_iteration(nullptr, TRUE);
 
     // One by one, so each line belongs to one download.
-    const char* paths[] = {"/short", "/complete", "/refused", "/exists"};
-    for (int i = 0; i < 4; ++i) {
+    const char* paths[] = {"/short", "/complete", "/refused", "/exists", "/beside"};
+    for (int i = 0; i < 5; ++i) {
         const int before = probe->ended;
         if (i % 2 == 1)
             view->startDownload(WebRequest{*Url::parse(base + paths[i])},
@@ -153,9 +164,20 @@ int main() {
         while (probe->ended == before && !timedOut) g_main_context_iteration(nullptr, TRUE);
         if (!timedOut) g_source_remove(guard);
     }
-    gchar* oldText = nullptr;
-    g_file_get_contents(existing.c_str(), &oldText, nullptr, nullptr);
-    const GCharPtr old(oldText);
-    std::printf("existing %s\n", old ? old.get() : "-");
+    for (const std::string& file : {existing, beside}) {
+        gchar* oldText = nullptr;
+        g_file_get_contents(file.c_str(), &oldText, nullptr, nullptr);
+        const GCharPtr old(oldText);
+        std::printf("%s %s\n", file == existing ? "existing" : "beside", old ? old.get() : "-");
+    }
+    std::set<std::string> left;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) left.insert(name);
+        g_dir_close(dir);
+    }
+    std::printf("left");
+    for (const std::string& name : left) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    LocalFiles().removeTree(folder);
     return 0;
 }

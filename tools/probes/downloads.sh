@@ -11,7 +11,10 @@ expected="short.bin failed -
 complete.bin finished 10
 refused.bin failed -
 exists.bin failed 3
-existing old"
+beside.bin failed -
+existing old
+beside old
+left beside.bin.wkdownload complete.bin exists.bin"
 if [ "$out" != "$expected" ]; then
   echo "downloads ended otherwise than expected:"
   diff <(echo "$expected") <(echo "$out") || true

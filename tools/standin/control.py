@@ -151,10 +151,21 @@ def enable_timing(server, body, query):
 
 @control("POST", "/manifest")
 def set_manifest(server, body, query):
-    """The build the update manifest offers; null makes the manifest answer 404."""
-    build = body.get("build")
+    """The build the update manifest offers; null makes the manifest answer 404. {"body": TEXT}
+    answers that text instead (malformed manifests), {"size": N} a JSON object of N bytes, and
+    {"delay": SECONDS} holds the answer back."""
+    build, text, size, delay = body.get("build"), body.get("body"), body.get("size"), body.get("delay", 0)
     if build is not None and not isinstance(build, str):
         raise ControlError(400, "build must be text or null")
+    if text is not None and not isinstance(text, str):
+        raise ControlError(400, "body must be text")
+    if size is not None and (not isinstance(size, int) or not 0 < size <= 64 * 1024 * 1024):
+        raise ControlError(400, "size must be a byte count up to 64 MiB")
+    if not isinstance(delay, (int, float)) or not 0 <= delay <= 600:
+        raise ControlError(400, "delay must be seconds, up to 600")
     with server.state.lock:
         server.state.manifest_build = build
+        server.state.manifest_body = text
+        server.state.manifest_size = size
+        server.state.manifest_delay = delay
     return {"build": build}

@@ -6,6 +6,7 @@ import select
 import socketserver
 import ssl
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
@@ -129,13 +130,37 @@ class ProxyHandler(BaseHTTPRequestHandler):
         self.send_response(reply.status)
         if reply.status != 204:
             self.send_header("Content-Type", reply.content_type)
-            self.send_header("Content-Length", str(len(reply.body)))
+            if reply.chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(len(reply.body) if reply.length is None else reply.length))
         self.send_header("Cache-Control", "no-store")
         for name, value in reply.headers:
             self.send_header(name, value)
         self.end_headers()
-        if self.command != "HEAD" and reply.status not in (204, 304):
+        if self.command == "HEAD" or reply.status in (204, 304):
+            return
+        if not (reply.pace or reply.chunked or reply.length is not None):
             self.wfile.write(reply.body)
+            return
+        self._send_paced(reply)
+
+    def _send_paced(self, reply: routes.Reply, piece: int = 8192):
+        try:
+            for start in range(0, len(reply.body), piece):
+                if start and reply.pace:
+                    time.sleep(reply.pace)
+                part = reply.body[start:start + piece]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part) if reply.chunked else part)
+                self.wfile.flush()
+            if reply.chunked:
+                self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            self.close_connection = True
+            return
+        if reply.length is not None and reply.length != len(reply.body):
+            # A server that stops short: the connection just ends.
+            self.close_connection = True
 
     def _refuse(self):
         body = b"The stand-in proxy does not reach this host.\n"

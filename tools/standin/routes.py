@@ -73,6 +73,11 @@ class Reply:
     body: bytes = b""
     content_type: str = "text/html; charset=utf-8"
     headers: list = field(default_factory=list)
+    # How the body goes out (files): in pieces `pace` seconds apart; chunked, without a length; or
+    # claiming `length` bytes when that differs from the body, after which the connection is cut.
+    pace: float = 0.0
+    chunked: bool = False
+    length: Optional[int] = None
 
 
 def html(text: str, status: int = 200, headers: list = None) -> Reply:

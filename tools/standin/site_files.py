@@ -1,11 +1,31 @@
-"""Files: mail attachment parts, plain downloads, and the maker's installer and update manifest."""
+"""Files: mail attachment parts, plain downloads, and the maker's installer and update manifest.
 
+Attachment parts and plain downloads take "mode": "slow" sends the file in pieces over a few
+seconds, "unsized" sends it in pieces without a length, "short" claims twice its length and stops
+half-way. Plain downloads under /files/odd/ carry names that try to leave the folder or hide."""
+
+import json
 import re
+import time
 
 from routes import Reply, Request, json_reply, not_found, route
 
 _SAFE_NAME = re.compile(r"[A-Za-z0-9._-]{1,80}")
 _MAX_SIZE = 64 * 1024 * 1024
+_TYPES = {"pdf": "application/pdf", "zip": "application/zip", "txt": "text/plain; charset=utf-8",
+          "png": "image/png"}
+_PACED_SIZE = 96 * 1024
+
+# Suggested names that must still land as one plain file in the folder (Content-Disposition).
+ODD_NAMES = {
+    "climb": 'filename="../../climbed.txt"',
+    "absolute": 'filename="/tmp/absolute.txt"',
+    "backslash": 'filename="..\\..\\back.txt"',
+    "hidden": 'filename=".hidden.txt"',
+    "dots": 'filename=".."',
+    "control": "filename*=UTF-8''bell%07tab%09line%0Aend.txt",
+    "long": 'filename="' + "long-" * 60 + '.txt"',
+}
 
 
 def tiny_pdf(text: str) -> bytes:
@@ -37,6 +57,24 @@ def _file(name: str, body: bytes, content_type: str, attachment: bool) -> Reply:
     return Reply(200, body, content_type, [("Content-Disposition", f'{disposition}; filename="{name}"')])
 
 
+def _content_type(name: str) -> str:
+    return _TYPES.get(name.rsplit(".", 1)[-1].lower(), "application/octet-stream")
+
+
+def _paced(reply: Reply, mode: str) -> Reply:
+    """The reply sent as the mode asks (see the module's note)."""
+    if mode in ("slow", "unsized", "short"):
+        if len(reply.body) < _PACED_SIZE:
+            reply.body += _filler(_PACED_SIZE - len(reply.body))
+        reply.pace = 0.4
+    if mode == "unsized":
+        reply.chunked = True
+    elif mode == "short":
+        reply.length = len(reply.body)
+        reply.body = reply.body[:len(reply.body) // 2]
+    return reply
+
+
 @route("GET", r".*/part/.*", kinds=("home", "company", "bare"))
 def attachment_part(request: Request):
     """An email's attachment part: shown inline, or as a download when asked with download=1."""
@@ -45,13 +83,25 @@ def attachment_part(request: Request):
         return not_found()
     attachment = request.arg("download") == "1"
     if name.lower().endswith(".pdf"):
-        return _file(name, tiny_pdf(f"Attachment {name}"), "application/pdf", attachment)
-    return _file(name, _filler(4096), "application/octet-stream", attachment)
+        body = tiny_pdf(f"Attachment {name}")
+    else:
+        body = _filler(4096)
+    return _paced(_file(name, body, _content_type(name), attachment), request.arg("mode", ""))
+
+
+@route("GET", r"/files/odd/(?P<case>[a-z]+)", kinds=("home", "company", "bare"))
+def odd_download(request: Request):
+    """A plain download whose suggested name tries to leave the folder, hide or overflow."""
+    disposition = ODD_NAMES.get(request.match["case"])
+    if disposition is None:
+        return not_found()
+    return Reply(200, _filler(1000), "application/octet-stream", [("Content-Disposition", f"attachment; {disposition}")])
 
 
 @route("GET", r"/files/(?P<name>[^/]+)", kinds=("home", "company", "bare"))
 def download(request: Request):
-    """A plain download; size=N makes it N bytes (default 64 KiB)."""
+    """A plain download; size=N makes it N bytes (default 64 KiB). Sent as an attachment, or with
+    bare=1 with no Content-Disposition at all (a type the engine cannot show still downloads)."""
     name = request.match["name"]
     if not _SAFE_NAME.fullmatch(name):
         return not_found()
@@ -59,7 +109,10 @@ def download(request: Request):
         size = min(max(int(request.arg("size", "65536")), 0), _MAX_SIZE)
     except ValueError:
         size = 65536
-    return _file(name, _filler(size), "application/octet-stream", True)
+    body = tiny_pdf(f"Download {name}") if name.lower().endswith(".pdf") else _filler(size)
+    if request.arg("bare") == "1":
+        return _paced(Reply(200, body, _content_type(name)), request.arg("mode", ""))
+    return _paced(_file(name, body, _content_type(name), True), request.arg("mode", ""))
 
 
 @route("GET", r"/download/Brindlow\.dmg", kinds=("maker",))
@@ -70,6 +123,15 @@ def installer(request: Request):
 @route("GET", r"/download/mac\.json", kinds=("maker",))
 def manifest(request: Request):
     with request.state.lock:
-        build = request.state.manifest_build
+        build, text = request.state.manifest_build, request.state.manifest_body
+        size, delay = request.state.manifest_size, request.state.manifest_delay
+    deadline = time.monotonic() + delay
+    while time.monotonic() < deadline and request.asking():
+        time.sleep(0.1)
+    if text is not None:
+        return Reply(200, text.encode(), "application/json")
+    if size is not None:
+        head = json.dumps({"build": build, "pad": ""}).encode()[:-2]
+        return Reply(200, head + b"x" * max(size - len(head) - 2, 0) + b'"}', "application/json")
     return json_reply({"build": build}) if build is not None else not_found()
 

@@ -44,12 +44,14 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /commands/enable {"on": true}
                                pages loaded from now on fetch and obey page commands
   POST /commands {"do": D, ...} or a list of them
-                               D is click {selector}, open {url}, navigate {url},
+                               D is click {selector}, open {url, times}, navigate {url},
                                post {name, body}, message {data}, title {text};
                                "where": page (default), frame or call; "host": only that host;
                                "gesture": true waits for a real click anywhere in the page
   POST /timing {"on": true}    pages report load and first-paint times (for the benchmark)
-  POST /manifest {"build": B}  the update manifest offers build B (null: 404)
+  POST /manifest {"build": B}  the update manifest offers build B (null: 404); {"body": TEXT}
+                               answers that text, {"size": N} an N-byte object, and
+                               {"delay": SECONDS} holds the answer back
   POST /polling/add {"host": H | "company": C, "mail": [...], "notices": [...], "chats": [...],
                      "website": [...], "counts": {"mail"|"chat"|"website": N}, "wait": [...],
                      "soundFirst": true}

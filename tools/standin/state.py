@@ -26,6 +26,9 @@ class State:
         self.tickets = {}
         self.sessions = set()
         self.manifest_build = None
+        self.manifest_body = None
+        self.manifest_size = None
+        self.manifest_delay = 0
         self.sounder_on = False
         # The polling endpoints' mail, chats and switches (site_polling); made on first use.
         self.polling = None

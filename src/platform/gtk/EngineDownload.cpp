@@ -1,6 +1,7 @@
 #include "platform/gtk/EngineDownload.h"
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -10,27 +11,37 @@
 
 namespace brindlow::gtk {
 
-std::string bareFileName(const char* suggested) {
-    std::string name = suggested ? takeString(g_path_get_basename(suggested)) : std::string();
-    for (char& c : name)
-        if (c == '/' || c == '\\' || c == '\0') c = '_';
-    if (name.empty() || name == "." || name == ".." || name == "/") return "download";
-    return name;
-}
-
 namespace {
 
-// The engine hangs on a URI and deletes a file that is already there: only a new absolute path
-// gets through.
+bool emptyFile(const std::string& path) {
+    GStatBuf status;
+    return g_lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+bool there(const std::string& path) {
+    GStatBuf status;
+    return g_lstat(path.c_str(), &status) == 0;
+}
+
+// The engine writes over the file it is given (ours) and, on failure, deletes it; a path that is
+// anything else is refused, so nothing of the user's is ever written over or deleted.
 void setDestination(WebKitDownload* download, const std::optional<std::string>& path) {
-    if (!path || !g_path_is_absolute(path->c_str()) || g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) {
+    if (!path || !engineMayWrite(*path)) {
+        // Our own new file, refused only for what lies beside it, does not stay behind.
+        if (path && g_path_is_absolute(path->c_str()) && emptyFile(*path)) g_unlink(path->c_str());
         webkit_download_cancel(download);
         return;
     }
+    webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, path->c_str());
 }
 
 }  // namespace
+
+bool engineMayWrite(const std::string& path) {
+    return g_path_is_absolute(path.c_str()) && emptyFile(path) && !there(path + ".wkdownload") &&
+           !there(path + ".wkdownload~");
+}
 
 EngineDownload::EngineDownload(WebKitDownload* download, Identity identity, DownloadRegistry& registry)
     : download_(Ref<WebKitDownload>::retain(download)), identity_(identity), registry_(registry) {
@@ -63,7 +74,12 @@ void EngineDownload::cancel() {
 gboolean EngineDownload::onDecideDestination(WebKitDownload* download, char* suggestedName, gpointer self) {
     auto* me = static_cast<EngineDownload*>(self);
     auto delegate = me->delegate_.lock();
-    if (!delegate) return FALSE;
+    if (!delegate) {
+        // Nobody takes it: the engine's own choice would be the download folder, where it deletes a
+        // file of the same name when it cannot write.
+        webkit_download_cancel(download);
+        return TRUE;
+    }
 
     DownloadResponse response;
     if (WebKitURIResponse* r = webkit_download_get_response(download)) {
@@ -74,7 +90,8 @@ gboolean EngineDownload::onDecideDestination(WebKitDownload* download, char* sug
     }
     // Answered with a path, or the download is cancelled when the answer never comes.
     auto question = answerOnce(Ref<WebKitDownload>::retain(download), webkit_download_cancel);
-    delegate->decideDestination(me->shared_from_this(), response, bareFileName(suggestedName),
+    // The suggestion goes as the engine gives it: the core makes the file name.
+    delegate->decideDestination(me->shared_from_this(), response, suggestedName ? suggestedName : "",
                                 [question](std::optional<std::string> path) {
                                     question->answer([&](WebKitDownload* d) { setDestination(d, path); });
                                 });

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Download.h"
@@ -68,7 +69,9 @@ private:
     SignalConnection started_;
 };
 
-// A bare file name for the engine's suggestion: no folders, nothing that names a special entry.
-std::string bareFileName(const char* suggested);
+// Whether the engine may be given this destination: an absolute path of an empty regular file (the
+// delegate's own, just made for it), beside which none of the engine's side files is there (it
+// writes into "<path>.wkdownload" and moves a file of that name aside to "<path>.wkdownload~").
+bool engineMayWrite(const std::string& path);
 
 }  // namespace brindlow::gtk

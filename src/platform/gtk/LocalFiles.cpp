@@ -1,9 +1,12 @@
 #include "platform/gtk/LocalFiles.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +80,14 @@ bool LocalFiles::exists(const std::string& path) const {
 
 bool LocalFiles::createDirectories(const std::string& path) {
     return g_mkdir_with_parents(path.c_str(), 0700) == 0;
+}
+
+NewFile LocalFiles::createNewFile(const std::string& path) {
+    // O_EXCL: made here and now, or not at all; a link is never followed.
+    const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? NewFile::taken : NewFile::failed;
+    g_close(fd, nullptr);
+    return NewFile::made;
 }
 
 bool LocalFiles::removeTree(const std::string& path) {

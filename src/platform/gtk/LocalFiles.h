@@ -12,6 +12,7 @@ public:
     std::optional<std::string> downloadsDirectory() const override;
     bool exists(const std::string& path) const override;
     bool createDirectories(const std::string& path) override;
+    NewFile createNewFile(const std::string& path) override;
     bool removeTree(const std::string& path) override;
     bool setQuarantine(const std::string& path, const Quarantine& quarantine) override;
     std::optional<Quarantine> quarantine(const std::string& path) const override;

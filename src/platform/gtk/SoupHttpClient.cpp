@@ -1,5 +1,6 @@
 #include "platform/gtk/SoupHttpClient.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -19,7 +20,15 @@ struct SoupHttpClient::InFlight {
     Once<void(HttpReply)> done;
     guint timeout = 0;
     bool timedOut = false;
+    // Only for a request with a body limit: the body as read so far.
+    std::size_t limit = 0;
+    Ref<GInputStream> stream;
+    std::string body;
 };
+
+namespace {
+constexpr gsize readPiece = 16 * 1024;
+}  // namespace
 
 std::unique_ptr<HttpClient> SoupHttpClientFactory::makeEphemeral() {
     return std::make_unique<SoupHttpClient>(mainQueue_, network_);
@@ -68,8 +77,78 @@ void SoupHttpClient::send(const HttpRequest& request, Once<void(HttpReply)> done
 
     state_->inFlight.insert(call->cancellable.get());
     GCancellable* cancellable = call->cancellable.get();
+    if (request.maximumBodySize) {
+        call->limit = *request.maximumBodySize;
+        soup_session_send_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable, onSent, call.release());
+        return;
+    }
     soup_session_send_and_read_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable, onReplied,
                                      call.release());
+}
+
+void SoupHttpClient::onSent(GObject* session, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
+    GErrorOut error;
+    call->stream = Ref<GInputStream>::adopt(soup_session_send_finish(SOUP_SESSION(session), result, error.out()));
+    if (!call->stream) {
+        auto reply = failure(*call, error.get());
+        deliver(std::move(call), std::move(reply));
+        return;
+    }
+    SoupMessageHeaders* headers = soup_message_get_response_headers(call->message.get());
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        soup_message_headers_get_content_length(headers) > static_cast<goffset>(call->limit)) {
+        deliver(std::move(call), HttpReply{std::nullopt, std::nullopt, "body too large"});
+        return;
+    }
+    readMore(std::move(call));
+}
+
+void SoupHttpClient::readMore(std::unique_ptr<InFlight> call) {
+    // One byte past the limit is enough to know the body is too large.
+    const gsize room = std::min<gsize>(readPiece, call->limit - call->body.size() + 1);
+    GInputStream* stream = call->stream.get();
+    GCancellable* cancellable = call->cancellable.get();
+    g_input_stream_read_bytes_async(stream, room, G_PRIORITY_DEFAULT, cancellable, onRead, call.release());
+}
+
+void SoupHttpClient::onRead(GObject* stream, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
+    GErrorOut error;
+    auto piece = Ref<GBytes>::adopt(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
+    if (!piece) {
+        auto reply = failure(*call, error.get());
+        deliver(std::move(call), std::move(reply));
+        return;
+    }
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(piece.get(), &size));
+    if (size == 0) {
+        HttpReply reply{static_cast<int>(soup_message_get_status(call->message.get())), std::move(call->body),
+                        std::nullopt};
+        deliver(std::move(call), std::move(reply));
+        return;
+    }
+    call->body.append(bytes, size);
+    if (call->body.size() > call->limit) {
+        deliver(std::move(call), HttpReply{std::nullopt, std::nullopt, "body too large"});
+        return;
+    }
+    readMore(std::move(call));
+}
+
+HttpReply SoupHttpClient::failure(const InFlight& call, const GError* error) {
+    return HttpReply{std::nullopt, std::nullopt,
+                     call.timedOut ? std::string("timed out") : std::string(error ? error->message : "failed")};
+}
+
+void SoupHttpClient::deliver(std::unique_ptr<InFlight> call, HttpReply reply) {
+    if (call->timeout != 0) g_source_remove(call->timeout);
+    if (auto state = call->state.lock()) state->inFlight.erase(call->cancellable.get());
+    // A body left unread is not waited for: the connection goes with the stream.
+    if (call->stream) g_cancellable_cancel(call->cancellable.get());
+    MainQueue* mainQueue = call->mainQueue;
+    mainQueue->post([done = std::move(call->done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
 }
 
 gboolean SoupHttpClient::onTimeout(gpointer data) {
@@ -82,9 +161,6 @@ gboolean SoupHttpClient::onTimeout(gpointer data) {
 
 void SoupHttpClient::onReplied(GObject* session, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    if (call->timeout != 0) g_source_remove(call->timeout);
-    if (auto state = call->state.lock()) state->inFlight.erase(call->cancellable.get());
-
     GErrorOut error;
     auto body = Ref<GBytes>::adopt(soup_session_send_and_read_finish(SOUP_SESSION(session), result, error.out()));
     HttpReply reply;
@@ -94,10 +170,9 @@ void SoupHttpClient::onReplied(GObject* session, GAsyncResult* result, gpointer 
         const auto* data_ = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
         reply.body = std::string(data_ ? data_ : "", size);
     } else {
-        reply.error = call->timedOut ? std::string("timed out") : std::string(error ? error.get()->message : "failed");
+        reply = failure(*call, error.get());
     }
-    MainQueue* mainQueue = call->mainQueue;
-    mainQueue->post([done = std::move(call->done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
+    deliver(std::move(call), std::move(reply));
 }
 
 }  // namespace brindlow::gtk

@@ -38,6 +38,12 @@ private:
     struct InFlight;
     struct State;
     static void onReplied(GObject* session, GAsyncResult* result, gpointer call);
+    // A reply whose body is read piece by piece, up to the request's limit.
+    static void onSent(GObject* session, GAsyncResult* result, gpointer call);
+    static void readMore(std::unique_ptr<InFlight> call);
+    static void onRead(GObject* stream, GAsyncResult* result, gpointer call);
+    static void deliver(std::unique_ptr<InFlight> call, HttpReply reply);
+    static HttpReply failure(const InFlight& call, const GError* error);
     static gboolean onTimeout(gpointer call);
 
     MainQueue& mainQueue_;

@@ -27,6 +27,7 @@ class Settings:
     newest_mac: str
     app_id: str
     temp: str = ""      # the run's temp root (HOME and XDG dirs live below it)
+    build_number: str = ""  # BRINDLOW_BUILD_NUMBER of the build
 
     def to_env(self) -> str:
         return json.dumps(asdict(self))

@@ -7,7 +7,6 @@
 
 #include "main/StartupSettings.h"
 #include "platform/gtk/AutostartLoginItem.h"
-#include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/MenuBar.h"
 #include "platform/gtk/NotifyCall.h"
@@ -79,23 +78,6 @@ TEST(AutostartEntry, ExecNamesTheExecutableExactlyWhateverItsCharacters) {
 
 TEST(AutostartEntry, PercentSignsAreNotFieldCodes) {
     EXPECT_EQ(execArgument("/opt/100%/brindlow"), "\"/opt/100%%/brindlow\"");
-}
-
-TEST(DownloadFileName, OnlyABareNameReachesTheCore) {
-    struct Case {
-        const char* name;
-        const char* suggested;
-        std::string bare;
-    };
-    const std::vector<Case> cases{
-        {"plain", "report.pdf", "report.pdf"},
-        {"with folders", "../../etc/passwd", "passwd"},
-        {"trailing slash", "folder/", "folder"},
-        {"dot dot", "..", "download"},
-        {"nothing", nullptr, "download"},
-        {"empty", "", "download"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(bareFileName(c.suggested), c.bare) << c.name;
 }
 
 TEST(QuarantineText, RoundTripsEveryField) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
+#include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
@@ -107,6 +108,58 @@ TEST(LocalFiles, QuarantineIsReadBackOrFailsCleanly) {
     EXPECT_EQ(files.quarantine(path), quarantine);
     EXPECT_FALSE(files.setQuarantine(folder.file("missing"), quarantine));
     EXPECT_EQ(files.quarantine(folder.file("missing")), std::nullopt);
+}
+
+TEST(LocalFiles, ANewFileIsMadeOnlyWhereNothingIs) {
+    TempFolder folder;
+    LocalFiles files;
+    const std::string path = folder.file("report.pdf");
+    EXPECT_EQ(files.createNewFile(path), NewFile::made);
+    EXPECT_TRUE(files.exists(path));
+    EXPECT_EQ(files.createNewFile(path), NewFile::taken);
+
+    ASSERT_TRUE(g_file_set_contents(folder.file("target.txt").c_str(), "the user's", -1, nullptr));
+    ASSERT_EQ(symlink(folder.file("target.txt").c_str(), folder.file("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(folder.file("nowhere").c_str(), folder.file("dangling.txt").c_str()), 0);
+    EXPECT_EQ(files.createNewFile(folder.file("link.txt")), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("dangling.txt")), NewFile::taken);
+    EXPECT_FALSE(files.exists(folder.file("nowhere"))) << "a dangling link is not followed";
+    gchar* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents(folder.file("target.txt").c_str(), &text, nullptr, nullptr));
+    EXPECT_STREQ(GCharPtr(text).get(), "the user's");
+
+    ASSERT_TRUE(files.createDirectories(folder.file("a folder")));
+    EXPECT_EQ(files.createNewFile(folder.file("a folder")), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("missing/report.pdf")), NewFile::failed);
+    EXPECT_EQ(files.createNewFile(folder.file("report.pdf/inside")), NewFile::failed);
+}
+
+TEST(EngineDownload, TheEngineWritesOnlyOverAnEmptyFileOfOursWithNothingBesideIt) {
+    TempFolder folder;
+    const std::string ours = folder.file("ours.pdf");
+    ASSERT_TRUE(g_file_set_contents(ours.c_str(), "", 0, nullptr));
+    EXPECT_TRUE(engineMayWrite(ours));
+
+    ASSERT_TRUE(g_file_set_contents(folder.file("user.pdf").c_str(), "data", -1, nullptr));
+    ASSERT_EQ(symlink(ours.c_str(), folder.file("link.pdf").c_str()), 0);
+    ASSERT_TRUE(LocalFiles().createDirectories(folder.file("folder.pdf")));
+    ASSERT_TRUE(g_file_set_contents(folder.file("beside.pdf").c_str(), "", 0, nullptr));
+    ASSERT_TRUE(g_file_set_contents(folder.file("beside.pdf.wkdownload").c_str(), "the user's", -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents(folder.file("backup.pdf").c_str(), "", 0, nullptr));
+    ASSERT_TRUE(g_file_set_contents(folder.file("backup.pdf.wkdownload~").c_str(), "the user's", -1, nullptr));
+    const struct {
+        const char* name;
+        std::string path;
+    } refused[] = {
+        {"a file with data", folder.file("user.pdf")},
+        {"a link to an empty file", folder.file("link.pdf")},
+        {"a folder", folder.file("folder.pdf")},
+        {"nothing there", folder.file("missing.pdf")},
+        {"a relative path", "ours.pdf"},
+        {"the engine's side file beside it", folder.file("beside.pdf")},
+        {"the side file's backup beside it", folder.file("backup.pdf")},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(engineMayWrite(c.path)) << c.name;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 (() => {
   const run = {
     click: (c) => document.querySelector(c.selector).click(),
-    open: (c) => { window.open(c.url, c.target || '_blank'); },
+    open: (c) => { for (let i = 0; i < (c.times || 1); i += 1) window.open(c.url, c.target || '_blank'); },
     navigate: (c) => { location.href = c.url; },
     post: (c) => standin.post(c.name, c.body),
     message: (c) => { window.postMessage(c.data, c.origin || location.origin); },

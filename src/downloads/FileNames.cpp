@@ -1,0 +1,137 @@
+#include "downloads/FileNames.h"
+
+#include <array>
+
+namespace brindlow {
+
+namespace {
+
+constexpr std::string_view fallbackName = "attachment";
+
+bool continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// The length of the well-formed UTF-8 sequence at the start of text, with its code point; 0 when the
+// first byte starts none (overlong forms, surrogates and code points past U+10FFFF included).
+std::size_t sequence(std::string_view text, char32_t& codePoint) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80U) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xE0U) == 0xC0U) {
+        length = 2;
+        value = lead & 0x1FU;
+        lowest = 0x80;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        length = 3;
+        value = lead & 0x0FU;
+        lowest = 0x800;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        length = 4;
+        value = lead & 0x07U;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!continuation(byte)) return 0;
+        value = (value << 6U) | (byte & 0x3FU);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    codePoint = value;
+    return length;
+}
+
+bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// At most `limit` bytes of text, never ending inside a character.
+std::string_view cut(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && continuation(static_cast<unsigned char>(text[end]))) --end;
+    return text.substr(0, end);
+}
+
+// "stem" + middle + ("." + extension when there is one), the stem cut so the whole fits; a name
+// whose extension leaves no room is cut as a whole instead.
+std::string fitted(std::string_view name, std::string_view middle) {
+    const auto dot = name.rfind('.');
+    std::string_view stem = name;
+    std::string_view extension;
+    if (dot != std::string_view::npos && dot != 0 && dot + 1 < name.size()) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    if (middle.size() + extension.size() >= longestFileName) {
+        stem = name;
+        extension = {};
+    }
+    std::string result(cut(stem, longestFileName - middle.size() - extension.size()));
+    result.append(middle).append(extension);
+    return result;
+}
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+std::string fileNameFor(std::string_view suggested) {
+    std::string name;
+    name.reserve(suggested.size());
+    while (!suggested.empty()) {
+        char32_t c = 0;
+        const std::size_t length = sequence(suggested, c);
+        if (length == 0) {
+            name += '_';
+            suggested.remove_prefix(1);
+            continue;
+        }
+        if (c == '/' || c == '\\' || control(c))
+            name += '_';
+        else
+            name.append(suggested.substr(0, length));
+        suggested.remove_prefix(length);
+    }
+    const auto visible = name.find_first_not_of('.');
+    if (visible == std::string::npos) return std::string(fallbackName);
+    name.erase(0, visible);
+    return name.size() <= longestFileName ? name : fitted(name, "");
+}
+
+std::string numberedName(std::string_view name, std::uint64_t n) {
+    return fitted(name, " " + std::to_string(n));
+}
+
+std::optional<Url> fileAddress(std::string_view path) {
+    static constexpr std::array<char, 16> hex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    std::string text = "file://";
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (unreserved(c)) {
+            text += ch;
+        } else {
+            text += '%';
+            text += hex[c >> 4U];
+            text += hex[c & 0x0FU];
+        }
+    }
+    return Url::parse(text);
+}
+
+std::string parentFolder(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+}  // namespace brindlow
