@@ -60,7 +60,7 @@ public:
     std::shared_ptr<Poller> poller;
     std::shared_ptr<SignIn> browserSignIn;
     std::shared_ptr<Downloads> downloads;
-    Calls calls;
+    std::shared_ptr<Calls> calls;
     ConfirmBridge confirmBridge;
     UpdateCheck update;
     std::shared_ptr<MenuItemHandle> loginItem;
@@ -69,8 +69,8 @@ public:
 private:
     // MailView::Shell, Poller::Shell and Downloads::Shell.
     Window* mainWindow() const override { return window.get(); }
-    void openCall(const Url& url) override { calls.openCall(url); }
-    void closeCalls() override { calls.closeCalls(); }
+    void openCall(const Url& url) override { calls->openCall(url); }
+    void closeCalls() override { calls->closeCalls(); }
     void signIn(const Url& url) override { browserSignIn->signIn(url); }
     void connect(const Url& url) override { browserSignIn->connect(url); }
     void fetchAttachment(const Url& part) override { downloads->fetch(part); }

@@ -22,3 +22,4 @@ set(BRINDLOW_MAC_DOWNLOAD "https://www.brindlow-maker.test/download/Brindlow.dmg
 set(BRINDLOW_PROXY "http://127.0.0.1:${_standin_port}" CACHE STRING
     "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)" FORCE)
 set(BRINDLOW_EXTRA_CA "${_standin_ca_pem}" CACHE FILEPATH "PEM file of one more trusted CA (demo and tests only)" FORCE)
+set(BRINDLOW_MOCK_CAPTURE ON CACHE BOOL "Tests only: call windows get the engine's fake camera and microphone" FORCE)

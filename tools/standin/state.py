@@ -27,6 +27,8 @@ class State:
         self.sessions = set()
         self.manifest_build = None
         self.sounder_on = False
+        # How call pages join their call: on a click of "Join call", or at once ("auto").
+        self.calls_join = "click"
         # The polling endpoints' mail, chats and switches (site_polling); made on first use.
         self.polling = None
 
