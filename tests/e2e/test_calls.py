@@ -152,15 +152,18 @@ class Calls(E2ECase):
         self.call_page(mark)
         self.in_call()
         inhibit = self.wait_inhibited()[0]
-        theirs = {pid: start for pid, start in web_processes(self.app.pid).items() if before.get(pid) != start}
-        self.assertEqual(len(theirs), 1, f"expected the call window's one web process, found {theirs}")
+        # The processes the call window brought: its page's, and maybe a spare the engine keeps ready.
+        theirs = [pid for pid, start in web_processes(self.app.pid).items() if before.get(pid) != start]
+        self.assertTrue(theirs, "the call window has no web process of its own")
 
         reloaded = self.standin.mark()
-        os.kill(next(iter(theirs)), signal.SIGKILL)
+        for pid in theirs:
+            os.kill(pid, signal.SIGKILL)
         self.wait_released(inhibit["cookie"])
         self.call_page(reloaded)
         self.assertEqual(self.titled(ROOM_1), [call])
-        self.assertEqual(x11.title(self.app.window()), self.home_title, "the main page was affected")
+        self.assertEqual(self.home_requests(reloaded), [], "the main page was reloaded")
+        self.assertEqual(x11.title(self.app.window()), self.home_title)
 
         # The reloaded page reports its call anew.
         self.in_call()
