@@ -55,10 +55,17 @@ DesktopWindow::DesktopWindow(DesktopApplication& app, const WindowSpec& spec, Gt
             if (frame->maximized) gtk_window_maximize(w);
         }
     }
+    // The content sits in a box from the start, where a banner can go above it later: a web view
+    // moved to another parent once shown stops drawing.
+    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    frame_ = GTK_BOX(frame);
+    gtk_window_set_child(w, frame);
     if (content) {
         if (GtkWidget* parent = gtk_widget_get_parent(content); parent && GTK_IS_WINDOW(parent))
             gtk_window_set_child(GTK_WINDOW(parent), nullptr);
-        gtk_window_set_child(w, content);
+        gtk_widget_set_vexpand(content, TRUE);
+        gtk_widget_set_hexpand(content, TRUE);
+        gtk_box_append(frame_, content);
     }
     connections_.emplace_back(w, "close-request", G_CALLBACK(onCloseRequest), this);
     connections_.emplace_back(w, "notify::title", G_CALLBACK(onChanged), this);
@@ -269,24 +276,8 @@ std::string mnemonic(const std::string& label) {
 
 }  // namespace
 
-GtkBox* DesktopWindow::bannerFrame() {
-    GtkWidget* child = gtk_window_get_child(window_.get());
-    if (child && GTK_IS_BOX(child) && g_object_get_data(G_OBJECT(child), "brindlow-banner-frame")) return GTK_BOX(child);
-    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    g_object_set_data(G_OBJECT(frame), "brindlow-banner-frame", frame);
-    if (child) {
-        const auto content = Ref<GtkWidget>::retain(child);
-        gtk_window_set_child(window_.get(), nullptr);
-        gtk_widget_set_vexpand(content.get(), TRUE);
-        gtk_box_append(GTK_BOX(frame), content.get());
-    }
-    gtk_window_set_child(window_.get(), frame);
-    return GTK_BOX(frame);
-}
-
 void DesktopWindow::showBanner(const WindowBanner& banner, Once<void(std::size_t button)> done) {
     removeBanner();
-    GtkBox* frame = bannerFrame();
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_add_css_class(bar, "toolbar");
     gtk_widget_set_margin_start(bar, 12);
@@ -324,7 +315,7 @@ void DesktopWindow::showBanner(const WindowBanner& banner, Once<void(std::size_t
             GConnectFlags{});
         gtk_box_append(GTK_BOX(bar), button);
     }
-    gtk_box_prepend(frame, bar);
+    gtk_box_prepend(frame_, bar);
     banner_ = bar;
     bannerDone_ = std::move(done);
 }

@@ -60,8 +60,6 @@ private:
     void sheetEnded();
     GtkWidget* messageDialog(const std::string& message, const std::string& informative,
                              const std::vector<std::string>& buttons);
-    // The box that holds the banner above the content, made when the first banner shows.
-    GtkBox* bannerFrame();
     void removeBanner();
     void bannerChosen(std::size_t button);
 
@@ -72,6 +70,7 @@ private:
     std::optional<std::string> autosaveName_;
     std::deque<std::function<void()>> waitingSheets_;
     bool sheetUp_ = false;
+    GtkBox* frame_ = nullptr;      // the window's child: the banner, if any, above the content
     GtkWidget* banner_ = nullptr;  // owned by the window's widget tree
     Once<void(std::size_t)> bannerDone_;
     std::vector<SignalConnection> connections_;

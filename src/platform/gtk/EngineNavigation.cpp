@@ -241,7 +241,10 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
         me->timedOut_ = false;
     }
-    if (event == WEBKIT_LOAD_COMMITTED) me->askPeerConnections();
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        me->committed_ = true;
+        me->askPeerConnections();
+    }
     if (event != WEBKIT_LOAD_STARTED) return;
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);
 }

@@ -318,11 +318,12 @@ void EngineWebView::peerConnections(Once<void(bool available)> answer) {
         return;
     }
     peerQuestions_.push_back(std::move(answer));
-    askPeerConnections();
+    if (committed_) askPeerConnections();
 }
 
-// In the shell's isolated world, whose globals no page script can replace. The engine answers even
-// before the first page; a question that fails is asked again when the next page commits.
+// In the shell's isolated world, whose globals no page script can replace, once a page has
+// committed: asked earlier, the engine starts a web process for the empty first document and then
+// swaps the page to another. A question that fails is asked again when the next page commits.
 void EngineWebView::askPeerConnections() {
     if (askingPeers_ || peerQuestions_.empty()) return;
     askingPeers_ = true;

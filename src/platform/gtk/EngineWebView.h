@@ -144,6 +144,7 @@ private:
     bool exactTargetFrames_ = false;
     std::vector<Once<void(bool)>> peerQuestions_;
     bool askingPeers_ = false;
+    bool committed_ = false;  // a page has committed in this view
 
     std::vector<MessageHandlerRegistration> pageHandlers_;
     std::vector<std::unique_ptr<ClientHandler>> clientHandlers_;

@@ -68,6 +68,8 @@
       mediaDevices: !!(navigator.mediaDevices && navigator.mediaDevices.getUserMedia),
       userAgent: navigator.userAgent,
       framed,
+      viewport: [innerWidth, innerHeight],
+      visibility: document.visibilityState,
     });
   });
 
