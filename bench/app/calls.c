@@ -61,6 +61,12 @@ static gboolean on_permission(WebKitWebView *view, WebKitPermissionRequest *requ
   return TRUE;
 }
 
+static gboolean on_failed(WebKitWebView *view, WebKitLoadEvent event, char *uri, GError *error, gpointer unused) {
+  (void)view; (void)event; (void)unused;
+  g_printerr("calls: %s failed: %s\n", uri, error->message);
+  return FALSE;
+}
+
 static void on_title(WebKitWebView *view, GParamSpec *spec, GtkWindow *window) {
   (void)spec;
   const char *title = webkit_web_view_get_title(view);
@@ -96,6 +102,7 @@ static WebKitWebView *call_view(WebKitWebView *main_view, gboolean related) {
   g_object_unref(content);
   g_object_unref(settings);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), NULL);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_failed), NULL);
   return view;
 }
 

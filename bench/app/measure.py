@@ -40,7 +40,8 @@ from harness.wait import wait_for  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 HOME_PAGE = "https://app.brindlow.test/"
-STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "www.brindlow-maker.test", "outside.example.test")
+STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "acme.brindlow-sites.test", "www.brindlow-maker.test",
+                 "outside.example.test")
 CHROMIUM_QUIET = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--no-first-run", "--disable-quic", "--no-default-browser-check", "--password-store=basic"]
 PROGRAMS = ("floor", "chromium", "brindlow", "related")

@@ -128,14 +128,16 @@ def call(hosts: Hosts, room: str, leave: str = "300", ticks: bool = False, join:
     """A call: "Join call" shows the leave button and starts the camera; the leave button goes `leave`
     milliseconds after a click ("never": it stays). An iframe showing another call page of the same
     host (which a call window never lets load) and an outside link come with it. join "auto" joins
-    at once."""
+    at once, and then the page has no iframe: the benchmark's call pages are alike in every program."""
+    frame = ('<iframe id="call-frame" title="Notes" src="/call/0123456789abcdef/notes"></iframe>'
+             if join != "auto" else "")
     body = (f'<main class="door call" data-leave="{escape(leave)}" data-ticks="{"on" if ticks else "off"}" '
             f'data-join="{escape(join)}">'
             f'<h1>Call · {escape(room)}</h1><p id="call-state">Not in the call yet.</p>'
             f'<p id="call-stage"><button class="join" type="button">Join call</button></p>'
             f'<video id="camera" muted playsinline width="160" height="120"></video>'
             f'<p>Agenda on <a id="call-outside-link" href="https://{hosts.outside}/agenda">outside.example.test</a>.</p>'
-            f'<iframe id="call-frame" title="Notes" src="/call/0123456789abcdef/notes"></iframe></main>')
+            f'{frame}</main>')
     return document(f"Call {room} · Brindlow", body, role="call", own="call.js", **scripts)
 
 

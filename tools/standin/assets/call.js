@@ -61,8 +61,8 @@
   addEventListener('load', () => {
     // Whether the nested frame loaded: it stays on its first, empty document when it was stopped.
     const frame = document.getElementById('call-frame');
-    let framed = 'unknown';
-    try { framed = frame.contentDocument ? frame.contentDocument.URL : 'no document'; } catch (e) { framed = 'other origin'; }
+    let framed = 'no frame';
+    try { framed = frame ? (frame.contentDocument ? frame.contentDocument.URL : 'no document') : framed; } catch (e) { framed = 'other origin'; }
     standin.report('call-page', {
       peerConnections: peerConnections(),
       mediaDevices: !!(navigator.mediaDevices && navigator.mediaDevices.getUserMedia),
