@@ -8,6 +8,7 @@ set(BRINDLOW_KEYCHAIN_SERVICE "com.example.Brindlow.identity" CACHE STRING "Keys
 set(BRINDLOW_BUILD_NUMBER "" CACHE STRING "Build number: 12 decimal digits, or empty")
 set(BRINDLOW_PROXY "" CACHE STRING "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)")
 set(BRINDLOW_EXTRA_CA "" CACHE FILEPATH "PEM file of one more trusted CA (demo and tests only)")
+option(BRINDLOW_MOCK_CAPTURE "Tests only: call windows get the engine's fake camera and microphone" OFF)
 
 set(_host_label "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?")
 set(_host "${_host_label}(\\.${_host_label})*")
@@ -31,6 +32,12 @@ if(NOT BRINDLOW_PROXY STREQUAL "")
 endif()
 if(NOT BRINDLOW_EXTRA_CA STREQUAL "" AND NOT EXISTS "${BRINDLOW_EXTRA_CA}")
   message(FATAL_ERROR "BRINDLOW_EXTRA_CA names \"${BRINDLOW_EXTRA_CA}\", which does not exist.")
+endif()
+
+if(BRINDLOW_MOCK_CAPTURE)
+  set(BRINDLOW_MOCK_CAPTURE_VALUE true)
+else()
+  set(BRINDLOW_MOCK_CAPTURE_VALUE false)
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/src/main/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

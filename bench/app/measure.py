@@ -8,7 +8,13 @@ For each program, one after the other, in a sealed session (own Xvfb, private D-
   idle   - CPU time and context switches of the tree over the next `--idle` seconds.
 Then a table of ratios. Brindlow is measured polling as usual (the stand-in answers its polls).
 
+With --calls N (1 to 3) each program also opens N calls on the stand-in's call page, which join at once
+and start the fake camera: Brindlow by its call links, Chromium by N more --app windows (fake camera),
+and the floor (`calls.c`) with N call views set up as the app's, each in a web process of its own, or,
+as the program "related", made with `related-view` set to the main view so all share one process.
+
 Run from anywhere: bench/app/measure.py [--idle 60] [--only brindlow,floor,chromium] [--env GSK_RENDERER=cairo]
+                   [--calls 3 --app build/test/app/brindlow]
 """
 
 import argparse
@@ -34,17 +40,23 @@ from harness.wait import wait_for  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 HOME_PAGE = "https://app.brindlow.test/"
-STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "www.brindlow-maker.test", "outside.example.test")
+STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "acme.brindlow-sites.test", "www.brindlow-maker.test",
+                 "outside.example.test")
 CHROMIUM_QUIET = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--no-first-run", "--disable-quic", "--no-default-browser-check", "--password-store=basic"]
-PROGRAMS = ("floor", "chromium", "brindlow")
+PROGRAMS = ("floor", "chromium", "brindlow", "related")
+CALL_LINKS = ("#call-link", "#call-link-2", "#call-link-3")
+CALL_PAGES = tuple(f"https://acme.brindlow-sites.test/call/0123456789abcdef/room-{n}" for n in (1, 2, 3))
+CHROMIUM_FAKE_CAMERA = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"]
 
 
 def options(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
     parser.add_argument("--app", help="the Brindlow binary (default: built by scripts/run-demo.sh --build-only)")
-    parser.add_argument("--only", default=",".join(PROGRAMS), help="comma-separated subset of " + ", ".join(PROGRAMS))
+    parser.add_argument("--only", help="comma-separated subset of " + ", ".join(PROGRAMS) +
+                        " (default: all but related; with --calls, all)")
+    parser.add_argument("--calls", type=int, default=0, choices=range(0, 4), help="call windows to open (0 to 3)")
     parser.add_argument("--settle", type=float, default=10.0, help="seconds after load before PSS (default 10)")
     parser.add_argument("--idle", type=float, default=60.0, help="seconds of idle measurement (default 60)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
@@ -126,9 +138,9 @@ def idle_cost(exclude: set, seconds: float) -> dict:
 
 
 # ---- the programs
-def build_floor() -> Path:
-    floor = REPO / "build" / "bench-app" / "floor"
-    source = HERE / "floor.c"
+def build_floor(name: str = "floor") -> Path:
+    floor = REPO / "build" / "bench-app" / name
+    source = HERE / f"{name}.c"
     if not floor.exists() or floor.stat().st_mtime < source.stat().st_mtime:
         floor.parent.mkdir(parents=True, exist_ok=True)
         flags = subprocess.run(["pkg-config", "--cflags", "--libs", "gtk4", "webkitgtk-6.0"], check=True,
@@ -160,18 +172,39 @@ def build_app() -> str:
     return path if path and Path(path).exists() else ""
 
 
-def command(program: str, standin: StandIn, args, temp: Path) -> list:
+def command(program: str, standin: StandIn, args, temp: Path, page: str = HOME_PAGE) -> list:
     if program == "brindlow":
         return [args.app]
-    if program == "floor":
-        hosts = [a for h in STANDIN_HOSTS for a in ("--host", h)]
+    hosts = [a for h in STANDIN_HOSTS for a in ("--host", h)]
+    if program == "floor" and not args.calls:
         return [str(build_floor()), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts, HOME_PAGE]
+    if program in ("floor", "related"):
+        related = ["--related"] if program == "related" else []
+        return [str(build_floor("calls")), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts, *related,
+                HOME_PAGE, *CALL_PAGES[:args.calls]]
     import certs
     pin = certs.spki_sha256(Path(standin.info["leaf"]))
     sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
-    return ["chromium", f"--app={HOME_PAGE}", f"--proxy-server={standin.proxy}",
+    camera = CHROMIUM_FAKE_CAMERA if args.calls else []
+    return ["chromium", f"--app={page}", f"--proxy-server={standin.proxy}",
             f"--ignore-certificate-errors-spki-list={pin}", f"--user-data-dir={temp / 'chromium-profile'}",
-            "--window-size=1280,820", *CHROMIUM_QUIET, *sandbox]
+            "--window-size=1280,820", *CHROMIUM_QUIET, *camera, *sandbox]
+
+
+def open_calls(program: str, standin: StandIn, args, temp: Path, env: dict):
+    """Opens the calls of a program that does not open them by itself, and waits until each has tried
+    its camera."""
+    if program == "brindlow":
+        for link in CALL_LINKS[:args.calls]:
+            standin.command_result(standin.command("click", selector=link))
+    elif program == "chromium":
+        for page in CALL_PAGES[:args.calls]:
+            # A second start with the same profile hands the window to the running browser and ends.
+            subprocess.run(command(program, standin, args, temp, page), env=env, cwd=temp, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cameras = wait_for(lambda: len(standin.reports("camera")) >= args.calls and standin.reports("camera"), 120,
+                       f"{program}'s {args.calls} calls to start their cameras")
+    return sum(1 for c in cameras if c.get("ok"))
 
 
 def rendering(args) -> list:
@@ -186,19 +219,25 @@ def rendering(args) -> list:
 def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
     temp = Path(tempfile.mkdtemp(prefix=f"brindlow-bench-{program}-"))
     env = {**base_env, **session.sealed_env(temp)}
-    if program in ("brindlow", "floor"):
+    if program in ("brindlow", "floor", "related"):
         env.update(dict(item.split("=", 1) for item in rendering(args)))
     standin.reset()
     standin.control("POST", "/timing", {"on": True})
+    if args.calls:
+        standin.control("POST", "/calls", {"join": "auto"})
+        standin.enable_commands()
     argv = command(program, standin, args, temp)
     began = time.time()
     process = subprocess.Popen(argv, env=env, cwd=temp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     exclude = {standin.process.pid}
     try:
-        timing = wait_for(lambda: standin.reports("timing"), 120, f"{program} to load the page")[0]
+        timing = wait_for(lambda: [r for r in standin.reports("timing") if r.get("role") == "page"], 120,
+                          f"{program} to load the page")[0]
         result = {"program": program, "command": argv,
                   "start_to_load_s": timing["loaded"] / 1000 - began,
                   "start_to_paint_s": (timing["contentful"] / 1000 - began) if timing.get("contentful") else None}
+        if args.calls:
+            result["cameras"] = open_calls(program, standin, args, temp, env)
         time.sleep(args.settle)
         pids = tree(exclude)
         result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
@@ -219,6 +258,8 @@ def ratio(a, b):
 
 
 def report(results: dict, args) -> str:
+    if args.calls:
+        return report_calls(results, args)
     lines = [f"{'program':10} {'load s':>7} {'paint s':>8} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} "
              f"{'switch/s':>9} {'procs':>5}"]
     for r in results.values():
@@ -247,6 +288,20 @@ def report(results: dict, args) -> str:
     return "\n".join(lines)
 
 
+def report_calls(results: dict, args) -> str:
+    lines = [f"{args.calls} call window(s) beside the main window; each call joined and started the fake camera",
+             f"{'program':10} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} {'switch/s':>9} {'procs':>5} "
+             f"{'web procs':>9} {'cameras':>7}"]
+    for r in results.values():
+        web = sum(1 for p in r["processes"] if p in ("WebKitWebProces", "chromium", "chrome"))
+        lines.append(f"{r['program']:10} {r['pss_mib']:8.1f} {r['idle_cpu_s']:10.2f} {r['idle_cpu_percent']:6.2f} "
+                     f"{r['idle_switches_per_s']:9.1f} {len(r['processes']):5} {web:9} {r.get('cameras', 0):7}")
+    lines.append("")
+    lines.append(f"idle window {args.idle:g} s, PSS {args.settle:g} s after the calls started; processes counted "
+                 "as web processes: WebKitWebProcess for the engine, every chromium process for Chromium")
+    return "\n".join(lines)
+
+
 def inner(args) -> int:
     session.become_subreaper()
     spec = json.loads(args.inner.read_text())
@@ -265,7 +320,11 @@ def inner(args) -> int:
 
 
 def outer(args) -> int:
-    programs = [p for p in args.only.split(",") if p]
+    default = PROGRAMS if args.calls else tuple(p for p in PROGRAMS if p != "related")
+    programs = [p for p in (args.only.split(",") if args.only else default) if p]
+    if "related" in programs and not args.calls:
+        print("related measures call windows: give --calls", file=sys.stderr)
+        return 2
     unknown = set(programs) - set(PROGRAMS)
     if unknown:
         print(f"unknown program(s): {', '.join(sorted(unknown))}", file=sys.stderr)
@@ -273,8 +332,8 @@ def outer(args) -> int:
     if "chromium" in programs and not shutil.which("chromium"):
         print("chromium is not installed (apt-get install chromium); measuring without it", file=sys.stderr)
         programs.remove("chromium")
-    if "floor" in programs:
-        build_floor()
+    if "floor" in programs or "related" in programs:
+        build_floor("calls" if args.calls else "floor")
     if "brindlow" in programs:
         args.app = str(Path(args.app).resolve()) if args.app else build_app()
         if not args.app:
@@ -293,7 +352,7 @@ def outer(args) -> int:
     try:
         env = {**session.sealed_env(temp), "DISPLAY": display}
         inner_argv = [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), "--settle", str(args.settle),
-                      "--idle", str(args.idle), *[a for e in args.env for a in ("--env", e)]]
+                      "--idle", str(args.idle), "--calls", str(args.calls), *[a for e in args.env for a in ("--env", e)]]
         status = subprocess.call(session.on_private_bus(inner_argv), env=env, cwd=temp)
         if status != 0:
             return status

@@ -6,6 +6,7 @@ AppDelegate::AppDelegate(Platform& platform)
     : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
       browserSignIn(std::make_shared<SignIn>()),
       downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
+      calls(std::make_shared<Calls>(platform)),
       update(std::make_shared<UpdateCheck>(platform, static_cast<UpdateCheck::Shell&>(*this))),
       platform_(platform) {}
 

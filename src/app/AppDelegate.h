@@ -61,7 +61,7 @@ public:
     std::shared_ptr<Poller> poller;
     std::shared_ptr<SignIn> browserSignIn;
     std::shared_ptr<Downloads> downloads;
-    Calls calls;
+    std::shared_ptr<Calls> calls;
     ConfirmBridge confirmBridge;
     std::shared_ptr<UpdateCheck> update;
     std::shared_ptr<MenuItemHandle> loginItem;
@@ -70,8 +70,8 @@ public:
 private:
     // MailView::Shell, Poller::Shell, Downloads::Shell and UpdateCheck::Shell.
     Window* mainWindow() const override { return window.get(); }
-    void openCall(const Url& url) override { calls.openCall(url); }
-    void closeCalls() override { calls.closeCalls(); }
+    void openCall(const Url& url) override { calls->openCall(url); }
+    void closeCalls() override { calls->closeCalls(); }
     void signIn(const Url& url) override { browserSignIn->signIn(url); }
     void connect(const Url& url) override { browserSignIn->connect(url); }
     void fetchAttachment(const Url& part) override { downloads->fetch(part); }

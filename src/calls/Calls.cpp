@@ -1,11 +1,38 @@
 #include "calls/Calls.h"
 
+#include <algorithm>
+
+#include "platform/Weakly.h"
+
 namespace brindlow {
 
-// Not built yet: the call link's navigation is cancelled and no window opens.
-void Calls::openCall(const Url&) {}
+namespace {
 
-// Not built yet: there are no call windows to close.
-void Calls::closeCalls() {}
+// Two absent hosts count as the same host; query and fragment are not compared.
+bool showsCall(const CallWindow& call, const Url& url) {
+    const std::optional<Url> shown = call.web->url();
+    return shown && shown->host() == url.host() && shown->path() == url.path();
+}
+
+}  // namespace
+
+Calls::Calls(Platform& platform) : platform_(platform) {}
+
+void Calls::openCall(const Url& url) {
+    const auto same = std::find_if(calls.begin(), calls.end(), [&](const auto& call) { return showsCall(*call, url); });
+    if (same != calls.end()) {
+        (*same)->window->makeKeyAndOrderFront();
+        return;
+    }
+    calls.push_back(CallWindow::make(platform_, url, weakly(shared_from_this(), [](Calls& me, CallWindow& gone) {
+        std::erase_if(me.calls, [&](const auto& call) { return call.get() == &gone; });
+    })));
+}
+
+void Calls::closeCalls() {
+    // Each leaves the list through its own `closed` callback, 2 seconds after it closed.
+    const auto open = calls;
+    for (const auto& call : open) call->window->performClose();
+}
 
 }  // namespace brindlow

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const Settings& checked = std::get<Settings>(settings);
     const gtk::GtkPlatformSettings platformSettings{checked.appId, checked.keychainService,
                                                     {build::proxy, build::extraCa},
-                                                    {checked.site, checked.appDomain}};
+                                                    {checked.site, checked.appDomain},
+                                                    build::mockCaptureDevices};
     installSettings(std::get<Settings>(std::move(settings)));
 
     gtk::GtkPlatform platform(platformSettings);

@@ -38,6 +38,10 @@ struct WebConfiguration {
     bool throttlesWhenInactive = true;  // false: a background page is neither suspended nor throttled
     bool allowsAllStorage = false;      // allow storage for frames of other sites, where the engine can
     bool allowsMediaCapture = false;    // camera and microphone may be asked for (then the UI delegate decides)
+    // Every navigation's action policy is asked with its true target frame, nested frames told from
+    // the main frame for every address. Where the platform can tell the frame only once the server
+    // has answered, the request goes out first and its response is never shown unless allowed.
+    bool exactTargetFrames = false;
 };
 
 }  // namespace brindlow

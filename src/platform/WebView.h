@@ -47,6 +47,10 @@ public:
 
     // Unregisters every page-message handler of this view.
     virtual void removeAllScriptMessageHandlers() = 0;
+
+    // Whether pages in this view can make WebRTC peer connections, as the engine itself says (never
+    // the page). Answered once, possibly later (when the view has a page to ask in).
+    virtual void peerConnections(Once<void(bool available)> answer) = 0;
 };
 
 }  // namespace brindlow

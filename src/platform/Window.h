@@ -32,6 +32,14 @@ struct WindowSpec {
     std::optional<std::string> frameAutosaveName{};
 };
 
+// A bar across the top of a window, above its content; the window stays usable meanwhile. The
+// first button is the one the message leads to.
+struct WindowBanner {
+    std::string message{};
+    std::string informative{};
+    std::vector<std::string> buttons{};
+};
+
 class WindowDelegate {
 public:
     virtual ~WindowDelegate() = default;
@@ -66,6 +74,11 @@ public:
                                 Once<void(std::optional<std::size_t> button, std::string text)> done) = 0;
     // Absolute paths of the chosen files, or none when cancelled.
     virtual void showOpenPanel(const OpenPanel& panel, Once<void(std::optional<std::vector<std::string>>)> done) = 0;
+
+    // Shows the banner until one of its buttons is chosen (answered with its index, and the banner
+    // goes) or the window goes away (dropped unanswered). One banner at a time: a new one replaces
+    // the one up, whose answer is dropped.
+    virtual void showBanner(const WindowBanner& banner, Once<void(std::size_t button)> done) = 0;
 };
 
 }  // namespace brindlow

@@ -34,6 +34,25 @@ TEST_F(Wiring, AStartedLoadStopsTheSignInSwapWatch) {
     EXPECT_FALSE(app->browserSignIn->swapWatch->isValid());
 }
 
+TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
+    NavigationAction click;
+    click.url = Url::parse("https://acme.example.net/call/0123456789abcdef/room-1");
+    click.linkActivated = true;
+    click.targetFrame = sim::mainFrame("https", "acme.example.net");
+    EXPECT_EQ(page().navigate(click)->value, ActionPolicy::cancel);
+    ASSERT_EQ(app->calls->calls.size(), 1U);
+    sim::SimWindow& call = *sim.app.window(1);
+    EXPECT_TRUE(call.visible);
+
+    NavigationAction signOut;
+    signOut.url = Url::parse("https://acme.example.net/door/sign-out");
+    signOut.targetFrame = sim::mainFrame("https", "acme.example.net");
+    EXPECT_EQ(page().navigate(signOut)->value, ActionPolicy::allow);
+    EXPECT_TRUE(call.closed);
+    sim.loop.advance(2);
+    EXPECT_TRUE(app->calls->calls.empty());
+}
+
 TEST_F(Wiring, ANotificationClickLoadsThatCompanysPageAndShowsTheWindow) {
     mainWindow().userCloses();
     sim.notifications.click({{"host", "acme"}, {"path", "/chat/9"}});

@@ -23,3 +23,4 @@ set(BRINDLOW_BUILD_NUMBER "202401020304" CACHE STRING "Build number: 12 decimal 
 set(BRINDLOW_PROXY "http://127.0.0.1:${_standin_port}" CACHE STRING
     "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)" FORCE)
 set(BRINDLOW_EXTRA_CA "${_standin_ca_pem}" CACHE FILEPATH "PEM file of one more trusted CA (demo and tests only)" FORCE)
+set(BRINDLOW_MOCK_CAPTURE ON CACHE BOOL "Tests only: call windows get the engine's fake camera and microphone" FORCE)

@@ -7,6 +7,7 @@ std::unique_ptr<WebView> SimWebEngine::makeWebView(const WebConfiguration& confi
     for (const auto& h : configuration.handlers) handlers += " " + h.name + (h.withReply ? "(reply)" : "");
     log_.add("engine.makeWebView" + handlers);
     auto view = std::make_unique<SimWebView>(log_, configuration);
+    view->hasPeerConnections = peerConnections;
     views_.emplace_back(view.get(), view->lifetime());
     return view;
 }

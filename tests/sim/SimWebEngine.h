@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     // The index-th view made, or null when it is gone.
     SimWebView* view(std::size_t index) const;
     std::size_t made() const { return views_.size(); }
+
+    // What views made from now on say about peer connections (see SimWebView::hasPeerConnections).
+    std::optional<bool> peerConnections = true;
 
 private:
     SimLog& log_;

@@ -85,6 +85,22 @@ void SimWebView::removeAllScriptMessageHandlers() {
     log_.add("web.removeAllScriptMessageHandlers");
 }
 
+void SimWebView::peerConnections(Once<void(bool available)> answer) {
+    log_.add("web.peerConnections");
+    if (hasPeerConnections)
+        answer(*hasPeerConnections);
+    else
+        peerQuestions_.push_back(std::move(answer));
+}
+
+bool SimWebView::answerPeerConnections(bool available) {
+    if (peerQuestions_.empty()) return false;
+    auto questions = std::move(peerQuestions_);
+    peerQuestions_.clear();
+    for (auto& question : questions) question(available);
+    return true;
+}
+
 void SimWebView::show(std::optional<Url> url) { currentUrl = std::move(url); }
 
 void SimWebView::show(const std::string& url) { currentUrl = Url::parse(url); }

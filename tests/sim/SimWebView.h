@@ -42,6 +42,7 @@ public:
     void evaluateJavaScript(const std::string& script) override;
     void startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) override;
     void removeAllScriptMessageHandlers() override;
+    void peerConnections(Once<void(bool available)> answer) override;
 
     // ---- what the core did ----
     WebConfiguration configuration;
@@ -58,6 +59,9 @@ public:
     std::optional<Url> currentUrl;
     std::optional<std::string> currentTitle;
     double zoom = 1.0;
+    // What the engine says about peer connections: answered at once when set, else held until
+    // answerPeerConnections().
+    std::optional<bool> hasPeerConnections = true;
 
     std::shared_ptr<NavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
     std::shared_ptr<UIDelegate> uiDelegate() const { return uiDelegate_.lock(); }
@@ -101,6 +105,8 @@ public:
                                                    MediaCaptureType type = MediaCaptureType::cameraAndMicrophone);
     void askToClose();
     std::vector<MenuItem> openContextMenu();
+    // Answers the questions about peer connections held so far; false when none was held.
+    bool answerPeerConnections(bool available);
 
 private:
     using Observers = std::map<std::uint64_t, std::function<void(std::optional<std::string>)>>;
@@ -114,6 +120,7 @@ private:
     std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
     std::uint64_t nextObserver_ = 0;
     std::vector<Once<void(std::shared_ptr<Download>)>> downloadStarts_;
+    std::vector<Once<void(bool)>> peerQuestions_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -76,6 +76,20 @@ void SimWindow::showOpenPanel(const OpenPanel& panel, Once<void(std::optional<st
     log_.add("window.openPanel");
 }
 
+void SimWindow::showBanner(const WindowBanner& shown, Once<void(std::size_t button)> done) {
+    banner = shown;
+    bannerDone_ = std::move(done);
+    log_.add("window.banner " + shown.message);
+}
+
+bool SimWindow::pressBannerButton(std::size_t button) {
+    if (!banner || button >= banner->buttons.size()) return false;
+    banner.reset();
+    auto done = std::move(bannerDone_);
+    done(button);
+    return true;
+}
+
 bool SimWindow::pressButton(std::optional<std::size_t> button, std::optional<std::string> typed) {
     if (sheets.empty() || sheets.front().kind == Sheet::Kind::openPanel) return false;
     auto sheet = std::move(sheets.front());

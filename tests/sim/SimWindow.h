@@ -34,6 +34,7 @@ public:
     void showTextPrompt(const TextPromptSheet& prompt,
                         Once<void(std::optional<std::size_t> button, std::string text)> done) override;
     void showOpenPanel(const OpenPanel& panel, Once<void(std::optional<std::vector<std::string>>)> done) override;
+    void showBanner(const WindowBanner& banner, Once<void(std::size_t button)> done) override;
 
     WindowSpec spec;
     WebView* content;
@@ -54,6 +55,8 @@ public:
         Once<void(std::optional<std::vector<std::string>>)> panelDone;
     };
     std::deque<Sheet> sheets;
+    // The banner up, if any.
+    std::optional<WindowBanner> banner;
 
     // The user presses the close button; true when the window closed.
     bool userCloses();
@@ -61,6 +64,8 @@ public:
     // For a prompt, `typed` replaces what the field holds.
     bool pressButton(std::optional<std::size_t> button, std::optional<std::string> typed = std::nullopt);
     bool choose(std::optional<std::vector<std::string>> paths);
+    // The user chooses a button of the banner; false when none is up.
+    bool pressBannerButton(std::size_t button);
 
     std::shared_ptr<WindowDelegate> delegate() const { return delegate_.lock(); }
     // Expires when this window is destroyed.
@@ -69,6 +74,7 @@ public:
 private:
     SimLog& log_;
     std::weak_ptr<WindowDelegate> delegate_;
+    Once<void(std::size_t)> bannerDone_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

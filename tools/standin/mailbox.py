@@ -5,6 +5,8 @@ from dataclasses import dataclass
 
 KNOWN_COMPANIES = {"acme": "Acme", "globex": "Globex"}
 CALL = "/call/0123456789abcdef/room-1"
+CALL_ROOM_2 = "/call/0123456789abcdef/room-2"
+CALL_ROOM_3 = "/call/0123456789abcdef/room-3"
 
 
 @dataclass(frozen=True)

@@ -6,7 +6,7 @@ from pathlib import Path
 from typing import Optional
 
 from hosts import Hosts
-from mailbox import CALL, KNOWN_COMPANIES, MAILS, company_title
+from mailbox import CALL, CALL_ROOM_2, CALL_ROOM_3, KNOWN_COMPANIES, MAILS, company_title
 
 _ASSETS = Path(__file__).resolve().parent / "assets"
 
@@ -16,8 +16,10 @@ def _asset(name: str) -> str:
 
 
 def document(title: str, body: str, *, role: str = "page", commands: bool = False,
-             timing: bool = False, sounder: bool = False) -> str:
+             timing: bool = False, sounder: bool = False, own: Optional[str] = None) -> str:
     scripts = [_asset("page.js")]
+    if own:
+        scripts.append(_asset(own))
     if commands:
         scripts.append(_asset("commands.js"))
     if timing:
@@ -67,6 +69,9 @@ def inbox(hosts: Hosts, company: Optional[str], path: str, **scripts) -> str:
 <p class="from">{escape(first.who)} &lt;sam@porter.example.test&gt; · {first.at}</p>
 <p>Hi! Attached is the quote we talked about on Monday. If it suits you, we can go through it
 together: <a id="call-link" href="https://acme.{hosts.app_domain}{CALL}">join the call in room-1</a>.</p>
+<p class="calls">Other calls: <a id="call-link-2" href="https://acme.{hosts.app_domain}{CALL_ROOM_2}">room-2</a>
+· <a id="call-link-3" href="https://acme.{hosts.app_domain}{CALL_ROOM_3}">room-3</a>
+· <a id="call-link-timer" href="https://acme.{hosts.app_domain}{CALL_ROOM_3}?ticks=1">room-3 with a timer</a></p>
 <p>Attachment: <a id="part-link" href="/mail/part/{first.id}/2/quote.pdf" target="_blank">quote.pdf</a>
 · <a id="download-link" href="/files/brochure.zip">brochure.zip</a></p>
 <p>More about us on <a id="outside-link" href="https://{hosts.outside}/">outside.example.test</a>,
@@ -119,10 +124,21 @@ def notice(title: str, text: str, **scripts) -> str:
     return document(title, f'<main class="door"><h1>{escape(title)}</h1><p>{escape(text)}</p></main>', **scripts)
 
 
-def call(room: str, **scripts) -> str:
-    body = (f'<main class="door"><h1>Call · {escape(room)}</h1><p>You are in the call.</p>'
-            f'<p><a id="leave" href="/">Leave call</a></p></main>')
-    return document(f"Call {room} · Brindlow", body, role="call", **scripts)
+def call(hosts: Hosts, room: str, leave: str = "300", ticks: bool = False, join: str = "click", **scripts) -> str:
+    """A call: "Join call" shows the leave button and starts the camera; the leave button goes `leave`
+    milliseconds after a click ("never": it stays). An iframe showing another call page of the same
+    host (which a call window never lets load) and an outside link come with it. join "auto" joins
+    at once, and then the page has no iframe: the benchmark's call pages are alike in every program."""
+    frame = ('<iframe id="call-frame" title="Notes" src="/call/0123456789abcdef/notes"></iframe>'
+             if join != "auto" else "")
+    body = (f'<main class="door call" data-leave="{escape(leave)}" data-ticks="{"on" if ticks else "off"}" '
+            f'data-join="{escape(join)}">'
+            f'<h1>Call · {escape(room)}</h1><p id="call-state">Not in the call yet.</p>'
+            f'<p id="call-stage"><button class="join" type="button">Join call</button></p>'
+            f'<video id="camera" muted playsinline width="160" height="120"></video>'
+            f'<p>Agenda on <a id="call-outside-link" href="https://{hosts.outside}/agenda">outside.example.test</a>.</p>'
+            f'{frame}</main>')
+    return document(f"Call {room} · Brindlow", body, role="call", own="call.js", **scripts)
 
 
 def maker(hosts: Hosts) -> str:

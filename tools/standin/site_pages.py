@@ -2,6 +2,7 @@
 pages of the outside site and the maker's site."""
 
 import pages
+from control import control
 from hosts import RESERVED, valid_company_name
 from routes import Request, html, not_found, route
 
@@ -14,7 +15,27 @@ def _place_shown(request: Request) -> str:
 
 @route("GET", r"/call/[0-9a-f]{16}/(?P<room>[A-Za-z0-9_/-]+)", kinds=("home", "company"))
 def call_page(request: Request):
-    return html(pages.call(request.match["room"], **request.page_scripts()))
+    """?leave=MS or never: how long the leave button stays after a click (300 ms by default);
+    ?ticks=1: the page reports the rate of a 100 ms timer."""
+    leave = request.arg("leave", "300")
+    if leave != "never" and not leave.isdigit():
+        leave = "300"
+    with request.state.lock:
+        join = request.state.calls_join
+    return html(pages.call(request.hosts, request.match["room"], leave=leave, ticks=request.arg("ticks") == "1",
+                           join=join, **request.page_scripts()))
+
+
+@control("POST", "/calls")
+def calls(server, body, query):
+    """{"join": "auto"}: call pages served from now on join their call as soon as they load (the
+    benchmark's windows, each of which cannot be told apart by a command); "click" puts it back."""
+    join = body.get("join", "click")
+    if join not in ("auto", "click"):
+        raise ValueError('join is "auto" or "click"')
+    with server.state.lock:
+        server.state.calls_join = join
+    return {"join": join}
 
 
 @route("GET", rf"/|/{SECTIONS}(/.*)?", kinds=("home", "company"))

@@ -66,6 +66,10 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /polling/sounder {"on": true}
                                pages loaded from now on sound new mail themselves and post
                                "mailSounded"
+  POST /calls {"join": "auto"|"click"}
+                               call pages served from now on join their call at once (default:
+                               on a click of "Join call"); /call/ID/ROOM?leave=MS|never sets how
+                               long the leave button stays after a click, ?ticks=1 reports a timer
 
 The log never holds cookie values, credentials or form values: cookie names only."""
 

@@ -30,6 +30,8 @@ class State:
         self.manifest_size = None
         self.manifest_delay = 0
         self.sounder_on = False
+        # How call pages join their call: on a click of "Join call", or at once ("auto").
+        self.calls_join = "click"
         # The polling endpoints' mail, chats and switches (site_polling); made on first use.
         self.polling = None
 

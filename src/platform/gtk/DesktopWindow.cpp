@@ -55,10 +55,17 @@ DesktopWindow::DesktopWindow(DesktopApplication& app, const WindowSpec& spec, Gt
             if (frame->maximized) gtk_window_maximize(w);
         }
     }
+    // The content sits in a box from the start, where a banner can go above it later: a web view
+    // moved to another parent once shown stops drawing.
+    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    frame_ = GTK_BOX(frame);
+    gtk_window_set_child(w, frame);
     if (content) {
         if (GtkWidget* parent = gtk_widget_get_parent(content); parent && GTK_IS_WINDOW(parent))
             gtk_window_set_child(GTK_WINDOW(parent), nullptr);
-        gtk_window_set_child(w, content);
+        gtk_widget_set_vexpand(content, TRUE);
+        gtk_widget_set_hexpand(content, TRUE);
+        gtk_box_append(frame_, content);
     }
     connections_.emplace_back(w, "close-request", G_CALLBACK(onCloseRequest), this);
     connections_.emplace_back(w, "notify::title", G_CALLBACK(onChanged), this);
@@ -247,6 +254,84 @@ void DesktopWindow::showOpenPanel(const OpenPanel& panel, Once<void(std::optiona
         connectResponse(dialog, std::move(owned));
         gtk_window_present(GTK_WINDOW(dialog));
     });
+}
+
+}  // namespace brindlow::gtk
+
+namespace brindlow::gtk {
+
+namespace {
+
+// What a banner button does when clicked: tells its window, if that still exists, which it was.
+struct BannerButton {
+    std::function<void()> chosen;
+};
+
+// A mnemonic on the label's first letter (Alt and that letter), as dialog buttons have here.
+std::string mnemonic(const std::string& label) {
+    std::string text = "_";
+    for (const char c : label) text += c == '_' ? std::string("__") : std::string(1, c);
+    return text;
+}
+
+}  // namespace
+
+void DesktopWindow::showBanner(const WindowBanner& banner, Once<void(std::size_t button)> done) {
+    removeBanner();
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_add_css_class(bar, "toolbar");
+    gtk_widget_set_margin_start(bar, 12);
+    gtk_widget_set_margin_end(bar, 12);
+    gtk_widget_set_margin_top(bar, 6);
+    gtk_widget_set_margin_bottom(bar, 6);
+
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_hexpand(texts, TRUE);
+    gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+    GtkWidget* message = gtk_label_new(banner.message.c_str());
+    gtk_widget_add_css_class(message, "heading");
+    gtk_label_set_xalign(GTK_LABEL(message), 0);
+    gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+    gtk_box_append(GTK_BOX(texts), message);
+    if (!banner.informative.empty()) {
+        GtkWidget* informative = gtk_label_new(banner.informative.c_str());
+        gtk_label_set_xalign(GTK_LABEL(informative), 0);
+        gtk_label_set_wrap(GTK_LABEL(informative), TRUE);
+        gtk_box_append(GTK_BOX(texts), informative);
+    }
+    gtk_box_append(GTK_BOX(bar), texts);
+
+    std::weak_ptr<Lifeline> life = lifeline_;
+    for (std::size_t i = 0; i < banner.buttons.size(); ++i) {
+        GtkWidget* button = gtk_button_new_with_mnemonic(mnemonic(banner.buttons[i]).c_str());
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        if (i == 0) gtk_widget_add_css_class(button, "suggested-action");
+        auto target = std::make_unique<BannerButton>(BannerButton{[life, i] {
+            if (auto alive = life.lock(); alive && alive->window) alive->window->bannerChosen(i);
+        }});
+        g_signal_connect_data(
+            button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) { static_cast<BannerButton*>(data)->chosen(); }),
+            target.release(), [](gpointer data, GClosure*) { std::unique_ptr<BannerButton> owned(static_cast<BannerButton*>(data)); },
+            GConnectFlags{});
+        gtk_box_append(GTK_BOX(bar), button);
+    }
+    gtk_box_prepend(frame_, bar);
+    banner_ = bar;
+    bannerDone_ = std::move(done);
+}
+
+void DesktopWindow::removeBanner() {
+    bannerDone_ = {};
+    if (!banner_) return;
+    if (GtkWidget* parent = gtk_widget_get_parent(banner_); parent && GTK_IS_BOX(parent))
+        gtk_box_remove(GTK_BOX(parent), banner_);
+    banner_ = nullptr;
+}
+
+void DesktopWindow::bannerChosen(std::size_t button) {
+    auto done = std::move(bannerDone_);
+    removeBanner();
+    done(button);
 }
 
 }  // namespace brindlow::gtk

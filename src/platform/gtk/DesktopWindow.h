@@ -44,6 +44,7 @@ public:
     void showTextPrompt(const TextPromptSheet& prompt,
                         Once<void(std::optional<std::size_t> button, std::string text)> done) override;
     void showOpenPanel(const OpenPanel& panel, Once<void(std::optional<std::vector<std::string>>)> done) override;
+    void showBanner(const WindowBanner& banner, Once<void(std::size_t button)> done) override;
 
 private:
     struct Lifeline {
@@ -59,6 +60,8 @@ private:
     void sheetEnded();
     GtkWidget* messageDialog(const std::string& message, const std::string& informative,
                              const std::vector<std::string>& buttons);
+    void removeBanner();
+    void bannerChosen(std::size_t button);
 
     DesktopApplication& app_;
     Ref<GtkWindow> window_;
@@ -67,6 +70,9 @@ private:
     std::optional<std::string> autosaveName_;
     std::deque<std::function<void()>> waitingSheets_;
     bool sheetUp_ = false;
+    GtkBox* frame_ = nullptr;      // the window's child: the banner, if any, above the content
+    GtkWidget* banner_ = nullptr;  // owned by the window's widget tree
+    Once<void(std::size_t)> bannerDone_;
     std::vector<SignalConnection> connections_;
 };
 

@@ -8,8 +8,9 @@
 // main frame stays on its page. The web process extension goes one step further for the main frame:
 // it stops such a request before it leaves and reports it here (through the UI process's own
 // scheme, see EngineWebEngine), where the core's action policy is asked with the main frame as
-// target. Every other navigation is decided when it starts; for those the core's answer does not
-// depend on the frame.
+// target. Every other navigation is decided when it starts; for those the main view's answer does
+// not depend on the frame. A view configured with exact target frames (a call window, which lets no
+// nested frame load) lets every http(s) navigation through to its response in the same way.
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -99,11 +100,12 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     return true;
 }
 
-// An outside http(s) navigation waits for its response, where the engine names its frame.
+// An outside http(s) navigation waits for its response, where the engine names its frame; in a view
+// that needs the true frame of every navigation, every http(s) navigation does.
 bool EngineWebView::decidedAtResponse(const std::optional<Url>& url) const {
     if (!url) return false;
     const std::string_view scheme = url->scheme();
-    return (scheme == "http" || scheme == "https") && !webApp_.owns(url);
+    return (scheme == "http" || scheme == "https") && (exactTargetFrames_ || !webApp_.owns(url));
 }
 
 void EngineWebView::rememberDeferred(Deferred deferred) {
@@ -238,6 +240,10 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
         if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
         me->timedOut_ = false;
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        me->committed_ = true;
+        me->askPeerConnections();
     }
     if (event != WEBKIT_LOAD_STARTED) return;
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);

@@ -7,11 +7,12 @@
 
 namespace brindlow::gtk {
 
-EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp)
+EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, bool mockCaptureDevices)
     : network_(network),
       webApp_(std::move(webApp)),
       downloads_(network.get()),
-      secret_(takeString(g_uuid_string_random())) {}
+      secret_(takeString(g_uuid_string_random())),
+      mockCaptureDevices_(mockCaptureDevices) {}
 
 std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& configuration) {
     HandlerSet set;
@@ -26,7 +27,8 @@ std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& co
         context = makePageMessageContext(names, webApp_, secret_);
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
-    return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration);
+    return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,
+                                           mockCaptureDevices_);
 }
 
 void EngineWebEngine::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {

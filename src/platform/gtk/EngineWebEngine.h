@@ -15,10 +15,11 @@
 
 namespace brindlow::gtk {
 
-// Makes the engine's web views, all in the one persistent network session.
+// Makes the engine's web views, all in the one persistent network session. `mockCaptureDevices`
+// (test builds only) gives views that may ask for the camera the engine's fake camera and microphone.
 class EngineWebEngine final : public WebEngine {
 public:
-    EngineWebEngine(NetworkSession& network, WebAppAddresses webApp);
+    EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, bool mockCaptureDevices = false);
     EngineWebEngine(const EngineWebEngine&) = delete;
     EngineWebEngine& operator=(const EngineWebEngine&) = delete;
 
@@ -33,6 +34,7 @@ private:
     WebAppAddresses webApp_;
     DownloadRegistry downloads_;
     std::string secret_;
+    bool mockCaptureDevices_;
     // One web context per set of page-world handler names: the set reaches a web process when it starts.
     std::map<HandlerSet, Ref<WebKitWebContext>> contexts_;
 };

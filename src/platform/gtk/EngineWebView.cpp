@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <list>
+#include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +59,28 @@ void rejectUnanswered(WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_return_error_message(reply, "No reply");
 }
 
+void setFeature(WebKitSettings* settings, std::string_view identifier, bool on) {
+    const auto features = Ref<WebKitFeatureList>::adopt(webkit_settings_get_all_features());
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+        if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
+    }
+}
+
+// A page of a background window runs as if in front: its timers keep their rate (the engine slows a
+// hidden page's to one a second) and its CSS animations run. Nothing can stop the engine from
+// pausing animation frames of a page it does not draw.
+void keepRunningWhenHidden(WebKitSettings* settings) {
+    setFeature(settings, "HiddenPageDOMTimerThrottling", false);
+    setFeature(settings, "HiddenPageCSSAnimationSuspension", false);
+}
+
+// Whether this engine build has peer connections does not change while it runs.
+std::optional<bool>& knownPeerConnections() {
+    static std::optional<bool> known;
+    return known;
+}
+
 }  // namespace
 
 struct EngineWebView::TitleWatch {
@@ -77,7 +101,7 @@ private:
 };
 
 EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                             WebAppAddresses webApp, const WebConfiguration& configuration)
+                             WebAppAddresses webApp, const WebConfiguration& configuration, bool mockCaptureDevices)
     : network_(network),
       downloads_(downloads),
       webApp_(std::move(webApp)),
@@ -96,7 +120,11 @@ EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network,
     }
     allowsMediaCapture_ = configuration.allowsMediaCapture;
     webkit_settings_set_enable_media_stream(settings, allowsMediaCapture_);
+    // WebRTC is off by default; an engine built without it has no peer connections either way.
     if (allowsMediaCapture_) webkit_settings_set_enable_webrtc(settings, TRUE);
+    if (allowsMediaCapture_ && mockCaptureDevices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    if (!configuration.throttlesWhenInactive) keepRunningWhenHidden(settings);
+    exactTargetFrames_ = configuration.exactTargetFrames;
 
     view_ = Ref<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                                                   "web-context", context,
@@ -116,7 +144,10 @@ EngineWebView::~EngineWebView() {
     g_object_set_data(G_OBJECT(view_.get()), ownerKey, nullptr);
     lifeline_->view = nullptr;
     if (GtkWidget* parent = gtk_widget_get_parent(widget())) {
-        if (GTK_IS_WINDOW(parent)) gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+        if (GTK_IS_WINDOW(parent))
+            gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+        else if (GTK_IS_BOX(parent))
+            gtk_box_remove(GTK_BOX(parent), widget());
     }
 }
 
@@ -275,6 +306,48 @@ void EngineWebView::removeAllScriptMessageHandlers() {
             contentManager_.get(), handler->registration.name.c_str(), clientWorld);
     clientHandlers_.clear();
     pageHandlers_.clear();
+}
+
+void EngineWebView::peerConnections(Once<void(bool available)> answer) {
+    if (!allowsMediaCapture_) {
+        answer(false);
+        return;
+    }
+    if (const auto known = knownPeerConnections()) {
+        answer(*known);
+        return;
+    }
+    peerQuestions_.push_back(std::move(answer));
+    if (committed_) askPeerConnections();
+}
+
+// In the shell's isolated world, whose globals no page script can replace, once a page has
+// committed: asked earlier, the engine starts a web process for the empty first document and then
+// swaps the page to another. A question that fails is asked again when the next page commits.
+void EngineWebView::askPeerConnections() {
+    if (askingPeers_ || peerQuestions_.empty()) return;
+    askingPeers_ = true;
+    static constexpr const char* probe = "typeof RTCPeerConnection === 'function'";
+    auto* life = std::make_unique<std::weak_ptr<Lifeline>>(lifeline_).release();
+    webkit_web_view_evaluate_javascript(view_.get(), probe, -1, clientWorld, nullptr, nullptr, onPeerConnectionsAnswered,
+                                        life);
+}
+
+void EngineWebView::onPeerConnectionsAnswered(GObject* view, GAsyncResult* result, gpointer life) {
+    const auto weak = std::unique_ptr<std::weak_ptr<Lifeline>>(static_cast<std::weak_ptr<Lifeline>*>(life));
+    GErrorOut error;
+    const auto value = Ref<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+    auto alive = weak->lock();
+    if (value && jsc_value_is_boolean(value.get())) knownPeerConnections() = jsc_value_to_boolean(value.get()) != FALSE;
+    if (!alive || !alive->view) return;
+    EngineWebView& me = *alive->view;
+    me.askingPeers_ = false;
+    const auto known = knownPeerConnections();
+    if (!known) return;
+    auto questions = std::move(me.peerQuestions_);
+    me.peerQuestions_.clear();
+    for (auto& question : questions) question(*known);
 }
 
 FrameInfo EngineWebView::topFrame() const {

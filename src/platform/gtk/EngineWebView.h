@@ -27,7 +27,7 @@ class NetworkSession;
 class EngineWebView final : public WebView {
 public:
     EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                  WebAppAddresses webApp, const WebConfiguration& configuration);
+                  WebAppAddresses webApp, const WebConfiguration& configuration, bool mockCaptureDevices = false);
     EngineWebView(const EngineWebView&) = delete;
     EngineWebView& operator=(const EngineWebView&) = delete;
     ~EngineWebView() override;
@@ -54,6 +54,7 @@ public:
     void evaluateJavaScript(const std::string& script) override;
     void startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) override;
     void removeAllScriptMessageHandlers() override;
+    void peerConnections(Once<void(bool available)> answer) override;
 
     // Called by the download registry when a response of this view became a download.
     void responseBecameDownload(const std::shared_ptr<EngineDownload>& download);
@@ -112,6 +113,10 @@ private:
 
     static gboolean onLoadTimeout(gpointer self);
 
+    // Peer connections, asked of the engine in the shell's own script world.
+    void askPeerConnections();
+    static void onPeerConnectionsAnswered(GObject* view, GAsyncResult* result, gpointer life);
+
     // Panels and permissions (EnginePanels.cpp).
     static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
     static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
@@ -136,6 +141,10 @@ private:
     std::weak_ptr<NavigationDelegate> navigationDelegate_;
     std::weak_ptr<UIDelegate> uiDelegate_;
     bool allowsMediaCapture_ = false;
+    bool exactTargetFrames_ = false;
+    std::vector<Once<void(bool)>> peerQuestions_;
+    bool askingPeers_ = false;
+    bool committed_ = false;  // a page has committed in this view
 
     std::vector<MessageHandlerRegistration> pageHandlers_;
     std::vector<std::unique_ptr<ClientHandler>> clientHandlers_;

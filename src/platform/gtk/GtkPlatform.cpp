@@ -7,7 +7,7 @@ namespace brindlow::gtk {
 GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
     : app_(settings.appId),
       network_(settings.appId, settings.network),
-      engine_(network_, settings.webApp),
+      engine_(network_, settings.webApp, settings.mockCaptureDevices),
       cookies_(network_.get()),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),

@@ -29,6 +29,8 @@ struct GtkPlatformSettings {
     std::string keychainService;
     NetworkSettings network;
     WebAppAddresses webApp;
+    // Test builds only: call views get the engine's fake camera and microphone.
+    bool mockCaptureDevices = false;
 };
 
 // Every platform service of the Linux desktop, made once by the entry point and kept for the run.

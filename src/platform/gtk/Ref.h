@@ -108,6 +108,12 @@ struct RefTraits<WebKitUserScript> {
 };
 
 template <>
+struct RefTraits<WebKitFeatureList> {
+    static void ref(WebKitFeatureList* p) { webkit_feature_list_ref(p); }
+    static void unref(WebKitFeatureList* p) { webkit_feature_list_unref(p); }
+};
+
+template <>
 struct RefTraits<WebKitNetworkProxySettings> {
     static void unref(WebKitNetworkProxySettings* p) { webkit_network_proxy_settings_free(p); }
 };

@@ -21,9 +21,10 @@ private:
 }  // namespace
 
 std::unique_ptr<AwakeToken> SessionKeepAwake::begin(const std::string& reason) {
-    const auto flags = static_cast<GtkApplicationInhibitFlags>(GTK_APPLICATION_INHIBIT_SUSPEND | GTK_APPLICATION_INHIBIT_IDLE);
+    // Suspend only: the idle flag would also keep the display from sleeping.
     // A session without an inhibitor service answers 0; the token then ends nothing.
-    return std::make_unique<SessionAwakeToken>(app_, gtk_application_inhibit(app_, nullptr, flags, reason.c_str()));
+    return std::make_unique<SessionAwakeToken>(
+        app_, gtk_application_inhibit(app_, nullptr, GTK_APPLICATION_INHIBIT_SUSPEND, reason.c_str()));
 }
 
 }  // namespace brindlow::gtk

@@ -6,7 +6,7 @@
 
 namespace brindlow::gtk {
 
-// Keeps the session from suspending and from going idle while a token lives.
+// Keeps the session from suspending while a token lives; the screen may still blank and lock.
 class SessionKeepAwake final : public KeepAwake {
 public:
     explicit SessionKeepAwake(GtkApplication* app) : app_(app) {}

@@ -33,6 +33,11 @@ def focus(window: int):
     _xdotool("windowfocus", "--sync", str(window))
 
 
+def hide(window: int):
+    """Unmaps the window, as minimising does under a window manager: its page is then hidden."""
+    _xdotool("windowunmap", "--sync", str(window))
+
+
 def keys(window: int, *combos: str):
     """Types key combinations (e.g. "ctrl+w") into the window, as the user would."""
     focus(window)

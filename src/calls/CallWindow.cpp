@@ -1,0 +1,200 @@
+#include "calls/CallWindow.h"
+
+#include "base/Settings.h"
+#include "platform/Weakly.h"
+#include "site/Classification.h"
+
+namespace brindlow {
+
+namespace {
+
+constexpr Seconds grace = 2;
+constexpr const char* untitled = "Brindlow";
+
+// The web app may key on this name; it stays as the web app knows it.
+constexpr const char* applicationName = "BrindlowMac/1.0";
+
+WindowSpec callWindowSpec() {
+    WindowSpec spec;
+    spec.contentSize = {1100, 720};
+    spec.minimumSize = {480, 420};
+    spec.title = untitled;
+    spec.centred = true;
+    return spec;
+}
+
+// Where the engine has no peer connections, the call page loads but can never connect.
+WindowBanner browserOffer() {
+    return WindowBanner{
+        .message = "This call can't connect in Brindlow on this computer",
+        .informative = "The web engine installed here has no support for calls (WebRTC). "
+                       "You can continue the call in your web browser.",
+        .buttons = {"Continue in Browser", "Dismiss"},
+    };
+}
+
+}  // namespace
+
+const std::string CallWindow::leaveCloses =
+    "document.addEventListener('click', (event) => {\n"
+    "  if (!event.target.closest || !event.target.closest('button.leave')) return;\n"
+    "  let waited = 0;\n"
+    "  const gone = setInterval(() => {\n"
+    "    waited += 100;\n"
+    "    if (document.querySelector('button.leave') && waited < 3000) return;\n"
+    "    clearInterval(gone); webkit.messageHandlers.callLeft.postMessage('left');\n"
+    "  }, 100);\n"
+    "}, true);\n"
+    "let calling = false;\n"
+    "new MutationObserver(() => {\n"
+    "  const now = !!document.querySelector('button.leave');\n"
+    "  if (now !== calling) { calling = now; webkit.messageHandlers.callOn?.postMessage(now); }\n"
+    "}).observe(document.documentElement, { childList: true, subtree: true });";
+
+CallWindow::CallWindow(Platform& platform, const Url& url, Closed closed_)
+    : host(url.host().value_or("")), closed(std::move(closed_)), platform_(platform), opened_(url) {}
+
+WebConfiguration CallWindow::callConfiguration() {
+    const std::weak_ptr<ScriptMessageHandler> handler = weak_from_this();
+    WebConfiguration configuration;
+    configuration.handlers = {
+        {"callLeft", ContentWorld::defaultClient, false, handler},
+        {"callOn", ContentWorld::defaultClient, false, handler},
+    };
+    configuration.userScripts = {{leaveCloses, InjectionTime::documentEnd, true, ContentWorld::defaultClient}};
+    configuration.applicationNameForUserAgent = applicationName;
+    configuration.mediaNeedsUserGesture = false;
+    configuration.throttlesWhenInactive = false;
+    configuration.allowsMediaCapture = true;
+    // Nested frames are never let in, so the one frame that can ask for the camera is the top one.
+    configuration.exactTargetFrames = true;
+    return configuration;
+}
+
+std::shared_ptr<CallWindow> CallWindow::make(Platform& platform, const Url& url, Closed closed) {
+    auto self = std::make_shared<CallWindow>(platform, url, std::move(closed));
+    self->web = platform.web.makeWebView(self->callConfiguration());
+    self->window = platform.app.makeWindow(callWindowSpec(), *self->web);
+    self->web->setNavigationDelegate(self);
+    self->web->setUIDelegate(self);
+    self->window->setDelegate(self);
+    self->titleWatch = self->web->observeTitle(weakly(self, [](CallWindow& me, const std::optional<std::string>& title) {
+        me.window->setTitle(title && !title->empty() ? *title : std::string(untitled));
+    }));
+    self->web->load(WebRequest(url));
+    self->window->makeKeyAndOrderFront();
+    self->web->peerConnections(weakly(self, [](CallWindow& me, bool available) {
+        if (!available && !me.hasClosed_) me.offerBrowser();
+    }));
+    return self;
+}
+
+bool CallWindow::mine(const std::optional<Url>& url) const {
+    const Settings& current = settings();
+    if (!SiteDoor::callPage(url, current.site, current.appDomain)) return false;
+    const auto urlHost = url->host();
+    return urlHost && *urlHost == host;
+}
+
+void CallWindow::keepAwake(bool on) {
+    if (on) {
+        if (!awake) awake = platform_.keepAwake.begin("A Brindlow call");
+    } else {
+        awake.reset();
+    }
+}
+
+void CallWindow::didReceive(const ScriptMessage& message) {
+    if (!message.frameInfo.isMainFrame) return;
+    if (message.name == "callOn") {
+        keepAwake(message.body.is_boolean() && message.body.get<bool>());
+        return;
+    }
+    closeSoon();
+}
+
+void CallWindow::closeSoon() {
+    platform_.mainQueue.post(weakly(shared_from_this(), [](CallWindow& me) { me.window->performClose(); }));
+}
+
+void CallWindow::decideActionPolicy(WebView&, const NavigationAction& action, Once<void(ActionPolicy)> decision) {
+    const bool mainFrame = action.targetFrame && action.targetFrame->isMainFrame;
+    if (mainFrame && (mine(action.url) || (action.url && action.url->absoluteString() == "about:blank"))) {
+        decision(ActionPolicy::allow);
+        return;
+    }
+    decision(ActionPolicy::cancel);
+    if (action.linkActivated && SiteDoor::external(action.url)) platform_.opener.open(*action.url);
+}
+
+// What the engine does by itself: a page it cannot show does not load.
+void CallWindow::decideResponsePolicy(WebView&, const NavigationResponse&, Once<void(ResponsePolicy)> decision) {
+    decision(ResponsePolicy::allow);
+}
+
+// Never answered with download, so never called.
+void CallWindow::responseBecameDownload(WebView&, const std::shared_ptr<Download>&) {}
+
+void CallWindow::provisionalNavigationStarted(WebView&) {}
+
+void CallWindow::provisionalNavigationFailed(WebView&, const NavigationError&) {}
+
+// A dead page never keeps the computer awake; the reloaded page reports its call anew.
+void CallWindow::contentProcessEnded(WebView&) {
+    awake.reset();
+    web->reload();
+}
+
+void CallWindow::newWindowRequested(WebView&, const NavigationAction& action) {
+    if (SiteDoor::external(action.url)) platform_.opener.open(*action.url);
+}
+
+// The kind asked for does not matter: both go to the call page itself or to no one.
+void CallWindow::requestMediaCapture(WebView&, const SecurityOrigin& origin, const FrameInfo& frame, MediaCaptureType,
+                                     Once<void(PermissionDecision)> decision) {
+    const bool granted = frame.isMainFrame && mine(frame.request) && mine(web->url()) && origin.protocol == "https" &&
+                         origin.host == host && (origin.port == 0 || origin.port == 443);
+    decision(granted ? PermissionDecision::grant : PermissionDecision::deny);
+}
+
+bool CallWindow::runConfirm(WebView&, const std::string& message, const FrameInfo&, Once<void(bool)> done) {
+    window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = {"OK", "Cancel"}},
+                      [done = std::move(done)](std::optional<std::size_t> button) mutable { done(button == 0U); });
+    return true;
+}
+
+void CallWindow::pageAskedToClose(WebView&) {
+    closeSoon();
+}
+
+bool CallWindow::windowShouldClose(Window&) {
+    return true;
+}
+
+void CallWindow::windowWillClose(Window&) {
+    // A window closes once; a close asked for again (a late message, the user) finds it closed.
+    if (hasClosed_) return;
+    hasClosed_ = true;
+    titleWatch.reset();
+    web->removeAllScriptMessageHandlers();
+    awake.reset();
+    // Ends the call page, and with it its camera and microphone.
+    web->load(WebRequest(*Url::parse("about:blank")));
+    grace_ = platform_.timers.oneShot(grace, weakly(shared_from_this(), [](CallWindow& me) { me.closed(me); }));
+}
+
+void CallWindow::offerBrowser() {
+    window->showBanner(browserOffer(), weakly(shared_from_this(), [](CallWindow& me, std::size_t button) {
+                           if (button == 0) me.continueInBrowser();
+                       }));
+}
+
+void CallWindow::continueInBrowser() {
+    if (hasClosed_) return;
+    // The call as the page shows it now, which may have moved on within the call.
+    const std::optional<Url> shown = web->url();
+    platform_.opener.open(mine(shown) ? *shown : opened_);
+    window->performClose();
+}
+
+}  // namespace brindlow
