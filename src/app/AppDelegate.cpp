@@ -6,6 +6,7 @@ AppDelegate::AppDelegate(Platform& platform)
     : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
       browserSignIn(std::make_shared<SignIn>()),
       downloads(std::make_shared<Downloads>(static_cast<Downloads::Shell&>(*this))),
+      confirmBridge(std::make_shared<ConfirmBridge>(platform, static_cast<ConfirmBridge::Shell&>(*this))),
       platform_(platform) {}
 
 AppDelegate::~AppDelegate() = default;
