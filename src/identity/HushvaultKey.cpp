@@ -78,7 +78,6 @@ std::optional<HushvaultKey> HushvaultKey::loadKeychain(Platform& platform, bool 
     auto scalar = keys.makeSoftwareKey();
     if (!scalar) return std::nullopt;
     const auto publicKey = keys.softwarePublicKey(*scalar);
-    // An item that is there but holds no bytes is not replaced either: adding fails on it.
     if (!publicKey || !keep(platform, ownerAccount, scalar->bytes())) return std::nullopt;
     return HushvaultKey(platform, Keychain{std::move(*scalar)}, *publicKey);
 }

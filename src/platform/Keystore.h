@@ -19,7 +19,6 @@ struct KeystoreValue {
     enum class State {
         found,       // the item's bytes are in `bytes`
         missing,     // the store has no such item
-        notData,     // an item is there, but its value is not bytes (something else wrote it)
         unreadable,  // the store cannot tell: locked, an unlock refused, no store running, an error
     };
     State state = State::missing;

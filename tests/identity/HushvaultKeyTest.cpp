@@ -110,6 +110,7 @@ TEST_F(HushvaultKeyTest, AStoredSoftwareKeyThatIsNoKeyIsNeitherUsedNorReplaced) 
         {"zero", std::vector<std::uint8_t>(32, 0)},
         {"the group order", order},
         {"empty", {}},
+        {"a text someone else stored", bytes("a password, not a key")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,10 +119,6 @@ TEST_F(HushvaultKeyTest, AStoredSoftwareKeyThatIsNoKeyIsNeitherUsedNorReplaced) 
         EXPECT_FALSE(load(false));
         EXPECT_EQ(sim.keystore.items, (std::map<Item, std::vector<std::uint8_t>>{{owner, c.value}}));
     }
-    sim.keystore.items.clear();
-    sim.keystore.notData = {owner};
-    EXPECT_FALSE(load(true));
-    EXPECT_TRUE(sim.keystore.items.empty());
 }
 
 TEST_F(HushvaultKeyTest, AWrappedKeyThatNoLongerLoadsIsReplacedAtTheNextSetup) {

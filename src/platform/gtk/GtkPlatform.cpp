@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkPlatform.h"
 
 #include "platform/gtk/ExecutablePath.h"
+#include "platform/gtk/PamPasswordCheck.h"
 
 namespace brindlow::gtk {
 

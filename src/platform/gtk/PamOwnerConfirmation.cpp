@@ -28,7 +28,11 @@ struct PasswordDialog {
     void answer(bool confirmed) {
         if (!done) return;
         auto owed = std::move(done);
-        if (window) gtk_window_destroy(window);
+        if (window) {
+            // The entry lets go of the focus first, so its cursor stops before the window goes.
+            gtk_window_set_focus(window, nullptr);
+            gtk_window_destroy(window);
+        }
         owed(confirmed);
     }
 

@@ -1,14 +1,12 @@
 #include "platform/gtk/SecretKeystore.h"
 
-#include <cstring>
-
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
 
 namespace {
 
-// What our items hold; a value of another type was written by something else and is not ours.
+// The content type of what we store; the keyring keeps the bytes whatever type they are read as.
 constexpr const char* binary = "application/octet-stream";
 
 using State = KeystoreValue::State;
@@ -33,8 +31,6 @@ KeystoreValue SecretKeystore::read(const KeystoreItem& item) const {
     const auto value =
         Ref<SecretValue>::adopt(secret_retrievable_retrieve_secret_sync(found.front().get(), nullptr, error.out()));
     if (!value) return {State::unreadable, {}};
-    const char* type = secret_value_get_content_type(value.get());
-    if (!type || std::strcmp(type, binary) != 0) return {State::notData, {}};
     gsize length = 0;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value.get(), &length));
     return {State::found, SecretBytes(std::span(bytes, length))};

@@ -93,7 +93,7 @@ protected:
         GtkWidget* entry = find(dialog, GTK_TYPE_PASSWORD_ENTRY);
         ASSERT_TRUE(entry);
         gtk_editable_set_text(GTK_EDITABLE(entry), password.c_str());
-        gtk_widget_activate(find(dialog, GTK_TYPE_BUTTON, "Confirm"));
+        g_signal_emit_by_name(find(dialog, GTK_TYPE_BUTTON, "Confirm"), "clicked");
         // The entry is emptied as soon as the password is taken for the check.
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "");
     }
@@ -114,7 +114,8 @@ TEST_F(OwnerDialog, AWrongPasswordDoesNot) {
 }
 
 TEST_F(OwnerDialog, CancellingOrClosingDoesNot) {
-    EXPECT_EQ(ask([](GtkWidget* dialog) { gtk_widget_activate(find(dialog, GTK_TYPE_BUTTON, "Cancel")); }), false);
+    EXPECT_EQ(ask([](GtkWidget* dialog) { g_signal_emit_by_name(find(dialog, GTK_TYPE_BUTTON, "Cancel"), "clicked"); }),
+              false);
     EXPECT_EQ(ask([](GtkWidget* dialog) { gtk_window_close(GTK_WINDOW(dialog)); }), false);
 }
 
@@ -143,7 +144,7 @@ TEST(WorkerBackgroundQueue, RunsWorkOffTheMainThreadInOrderAndHopsBack) {
                 offMain.push_back(std::this_thread::get_id() != main);
                 return i;
             },
-            [&seen, main](int i) { seen.push_back(std::to_string(i) + (std::this_thread::get_id() == main ? " main" : " other")); });
+            [&seen, main](int done) { seen.push_back(std::to_string(done) + (std::this_thread::get_id() == main ? " main" : " other")); });
     EXPECT_TRUE(runUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"0 main", "1 main", "2 main"}));
     EXPECT_EQ(offMain, (std::vector<bool>{true, true, true}));

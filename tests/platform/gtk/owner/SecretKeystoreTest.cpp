@@ -18,6 +18,9 @@ namespace brindlow::test {
 namespace {
 
 using State = KeystoreValue::State;
+using gtk::adoptList;
+using gtk::GErrorOut;
+using gtk::Ref;
 const std::string service = "com.example.Brindlow.hushvault-key";
 
 std::vector<std::uint8_t> bytesOf(const KeystoreValue& value) {
@@ -78,9 +81,10 @@ TEST_F(KeyringStore, TheSoftwareKeyIsKept32BytesInTheDefaultCollectionAndLoadsAg
     EXPECT_EQ(stored.bytes.size(), 32U);
 
     GErrorOut error;
-    const auto collection = Ref<SecretCollection>::adopt(
-        secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_LOAD_ITEMS, nullptr,
-                                         error.out()));
+    const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
+    ASSERT_TRUE(secrets);
+    const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
+        secrets.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_LOAD_ITEMS, nullptr, error.out()));
     ASSERT_TRUE(collection);
     bool inDefault = false;
     for (const auto& item : adoptList<SecretItem>(secret_collection_get_items(collection.get()))) {
@@ -97,14 +101,18 @@ TEST_F(KeyringStore, TheSoftwareKeyIsKept32BytesInTheDefaultCollectionAndLoadsAg
     EXPECT_EQ(again->publicKey(), made->publicKey());
 }
 
-TEST_F(KeyringStore, AValueOfAnotherTypeIsNotDataAndNoKeyIsMadeOverIt) {
-    ASSERT_TRUE(storeText("owner", "a password, not a key"));
-    EXPECT_EQ(keystore.read({service, "owner"}).state, State::notData);
+TEST_F(KeyringStore, AValueOfAnotherTypeIsNoKeyAndNoKeyIsMadeOverIt) {
+    const std::string text = "a password, not a key";
+    ASSERT_TRUE(storeText("owner", text.c_str()));
+    const auto read = keystore.read({service, "owner"});
+    EXPECT_EQ(read.state, State::found);
+    EXPECT_EQ(bytesOf(read), std::vector<std::uint8_t>(text.begin(), text.end()));
     EXPECT_FALSE(keystore.add({service, "owner"}, std::vector<std::uint8_t>(32, 1)));
 
     Platform on = platform();
     EXPECT_FALSE(HushvaultKey::load(on, true, std::nullopt));
-    EXPECT_EQ(keystore.read({service, "owner"}).state, State::notData);
+    EXPECT_FALSE(HushvaultKey::load(on, false, std::nullopt));
+    EXPECT_EQ(bytesOf(keystore.read({service, "owner"})), std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 // Last: the keyring cannot be unlocked again without a prompt, which this session does not have.
@@ -114,12 +122,13 @@ TEST_F(KeyringStore, ZLockedCollectionReadsAsUnreadableAndGetsNoNewKey) {
     ASSERT_TRUE(made);
 
     GErrorOut error;
-    const auto collection = Ref<SecretCollection>::adopt(
-        secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr,
-                                         error.out()));
+    const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
+    ASSERT_TRUE(secrets);
+    const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
+        secrets.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
     ASSERT_TRUE(collection);
     GList* locking = g_list_append(nullptr, collection.get());
-    const gint locked = secret_service_lock_sync(nullptr, locking, nullptr, nullptr, error.out());
+    const gint locked = secret_service_lock_sync(secrets.get(), locking, nullptr, nullptr, error.out());
     g_list_free(locking);
     ASSERT_EQ(locked, 1);
 
