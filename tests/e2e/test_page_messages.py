@@ -29,7 +29,11 @@ class PageMessages(E2ECase):
             raise unittest.SkipTest("missing " + ", ".join(missing))
         cls.keyring = owner.Keyring(cls.work).start()
         cls.addClassCleanup(cls.keyring.stop)
-        cls.owner_env = {**os.environ, **owner.pam_environment(cls.work, PASSWORD)}
+        # pam_wrapper is preloaded into every process the app starts; inside the engine's sandbox it
+        # cannot set itself up and the engine's helpers end at once. Only the app itself calls PAM,
+        # so this scenario runs the engine's helpers without their sandbox.
+        cls.owner_env = {**os.environ, **owner.pam_environment(cls.work, PASSWORD),
+                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 
     def setUp(self):
         super().setUp()
