@@ -88,7 +88,8 @@ struct Bench {
     QuietCentre centre;
     Platform platform{sim.loop,   sim.loop,    sim.loop,   sim.app,     sim.engine, sim.cookies,
                       sim.http,   centre,      sim.defaults, sim.opener, sim.pasteboard, sim.files,
-                      sim.process, sim.loginItem, sim.keepAwake, sim.random, sim.crypto, sim.keystore};
+                      sim.process, sim.loginItem, sim.keepAwake, sim.random, sim.crypto, sim.keystore,
+                      sim.deviceKeys, sim.background, sim.ownerConfirmation};
     std::unique_ptr<WebView> page = sim.engine.makeWebView(WebConfiguration{});
     sim::SimWebView* view = sim.engine.view(0);
     std::unique_ptr<HttpClient> http = sim.http.makeEphemeral();

@@ -7,13 +7,16 @@ build_packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
+  libpam0g-dev
 )
-run_packages=(python3 openssl xdg-utils desktop-file-utils)
+run_packages=(python3 openssl xdg-utils desktop-file-utils tpm2-openssl)
 test_packages=(
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0 gnome-keyring libsecret-tools
   dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick curl gir1.2-gtk-4.0
   # runs the page scripts the shell injects, in unit tests
   nodejs
+  # a software TPM for the device-key tests
+  swtpm libtss2-tcti-swtpm0
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

@@ -4,8 +4,9 @@
 #   scripts/install.sh --uninstall [PREFIX]
 # The build's install rules put in the executable, its web process extension, the desktop entry
 # (handler of brindlow: addresses) and the icon; this then registers the entry as the scheme's
-# default handler. The list of installed files is kept under the prefix, so uninstalling needs no
-# build folder.
+# default handler. Where it may write /etc/pam.d (as root), it adds the PAM service "brindlow" the
+# password check uses; elsewhere PAM falls back to the system's "other" service. The list of
+# installed files is kept under the prefix, so uninstalling needs no build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ prefix="${1:-$HOME/.local}"
 build="${2:-build/release}"
 case "$prefix" in /*) ;; *) prefix="$PWD/$prefix" ;; esac
 manifest="$prefix/share/brindlow/installed-files"
+pam_service=/etc/pam.d/brindlow
 
 refresh() {
   if command -v update-desktop-database >/dev/null; then update-desktop-database -q "$prefix/share/applications" || true; fi
@@ -26,7 +28,7 @@ refresh() {
 if $uninstall; then
   if [ ! -f "$manifest" ]; then echo "Nothing installed under $prefix."; exit 0; fi
   while IFS= read -r file; do
-    case "$file" in "$prefix"/*) rm -f -- "$file" ;; esac
+    case "$file" in "$prefix"/*|"$pam_service") rm -f -- "$file" ;; esac
   done <"$manifest"
   rm -f -- "$manifest"
   rmdir -- "$prefix/lib/brindlow/web-extensions" "$prefix/lib/brindlow" "$prefix/share/brindlow" 2>/dev/null || true
@@ -40,6 +42,17 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 mkdir -p "$(dirname "$manifest")"
 { cat "$build/install_manifest.txt"; echo; echo "$manifest"; } | grep -v '^$' >"$manifest"
+
+# A PAM service file an administrator already has is left as it is.
+if [ -e "$pam_service" ]; then
+  echo "PAM: $pam_service exists already and is left as it is."
+elif [ -d /etc/pam.d ] && [ -w /etc/pam.d ]; then
+  install -m 0644 data/pam/brindlow "$pam_service"
+  echo "$pam_service" >>"$manifest"
+else
+  echo "PAM: /etc/pam.d is not writable, so the password check uses the system's \"other\" service."
+  echo "     To give Brindlow its own: sudo install -m 0644 data/pam/brindlow $pam_service"
+fi
 
 desktop_entry=""
 while IFS= read -r file; do

@@ -7,6 +7,7 @@ AppDelegate::AppDelegate(Platform& platform)
       browserSignIn(std::make_shared<SignIn>()),
       downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
       calls(std::make_shared<Calls>(platform)),
+      confirmBridge(std::make_shared<ConfirmBridge>(platform, static_cast<ConfirmBridge::Shell&>(*this))),
       update(std::make_shared<UpdateCheck>(platform, static_cast<UpdateCheck::Shell&>(*this))),
       platform_(platform) {}
 

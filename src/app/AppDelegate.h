@@ -28,7 +28,8 @@ class AppDelegate final : public std::enable_shared_from_this<AppDelegate>,
                           private MailView::Shell,
                           private Poller::Shell,
                           private Downloads::Shell,
-                          private UpdateCheck::Shell {
+                          private UpdateCheck::Shell,
+                          private ConfirmBridge::Shell {
 public:
     explicit AppDelegate(Platform& platform);
     ~AppDelegate() override;
@@ -62,13 +63,13 @@ public:
     std::shared_ptr<SignIn> browserSignIn;
     std::shared_ptr<Downloads> downloads;
     std::shared_ptr<Calls> calls;
-    ConfirmBridge confirmBridge;
+    std::shared_ptr<ConfirmBridge> confirmBridge;
     std::shared_ptr<UpdateCheck> update;
     std::shared_ptr<MenuItemHandle> loginItem;
     std::unique_ptr<Observation> titleWatch;
 
 private:
-    // MailView::Shell, Poller::Shell, Downloads::Shell and UpdateCheck::Shell.
+    // MailView::Shell, Poller::Shell, Downloads::Shell, UpdateCheck::Shell and ConfirmBridge::Shell.
     Window* mainWindow() const override { return window.get(); }
     void openCall(const Url& url) override { calls->openCall(url); }
     void closeCalls() override { calls->closeCalls(); }
@@ -80,7 +81,7 @@ private:
     void waitingSays(const ScriptMessage& message) override { browserSignIn->waitingSays(message); }
     void mailSounded(const std::string& site, const nlohmann::json& ids) override { poller->heardMail(site, ids); }
     void keyRequest(const ScriptMessage& message, ScriptReply reply) override {
-        confirmBridge.didReceive(message, std::move(reply));
+        confirmBridge->didReceive(message, std::move(reply));
     }
     std::optional<Url> shownAddress() const override;
     void runInPage(const std::string& script) override;

@@ -18,11 +18,21 @@ void preferSoftwareRendererWithoutGpu() {
     if (!g_getenv("GSK_RENDERER") && !g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) g_setenv("GSK_RENDERER", "cairo", FALSE);
 }
 
+// The TPM's library and its OpenSSL provider read their settings from the environment, once, when
+// first used: set before any thread starts. The provider goes to the kernel's resource manager and
+// nowhere else (its default would also try a TPM simulator's port on this machine), and the TPM
+// library prints nothing. What the user set in the environment stands.
+void quietTpmOnTheResourceManager() {
+    g_setenv("TPM2OPENSSL_TCTI", "device:/dev/tpmrm0", FALSE);
+    g_setenv("TSS2_LOG", "all+none", FALSE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace brindlow;
     preferSoftwareRendererWithoutGpu();
+    quietTpmOnTheResourceManager();
     const BuildTexts texts{build::site,  build::appDomain,       build::newestMac, build::macDownload,
                            build::appId, build::keychainService, build::buildNumber};
     const char* caches = g_get_user_cache_dir();
@@ -32,7 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Settings& checked = std::get<Settings>(settings);
-    const gtk::GtkPlatformSettings platformSettings{checked.appId, checked.keychainService,
+    const gtk::GtkPlatformSettings platformSettings{checked.appId,
                                                     {build::proxy, build::extraCa},
                                                     {checked.site, checked.appDomain},
                                                     build::mockCaptureDevices};

@@ -1,21 +1,39 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "base/SecretBytes.h"
 
 namespace brindlow {
 
-// Secret items of the shell's keystore service, by account name. A missing or locked store reads
-// as no item.
+// One secret item: its service and account identify it, and nothing else does.
+struct KeystoreItem {
+    std::string service{};
+    std::string account{};
+};
+
+// What reading an item gives.
+struct KeystoreValue {
+    enum class State {
+        found,       // the item's bytes are in `bytes`
+        missing,     // the store has no such item
+        unreadable,  // the store cannot tell: locked, an unlock refused, no store running, an error
+    };
+    State state = State::missing;
+    SecretBytes bytes{};
+};
+
+// The user's secret store. Every call is safe from any thread and may block, for instance while the
+// store asks the user to unlock it; none is made on the main loop.
 class Keystore {
 public:
     virtual ~Keystore() = default;
-    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& account) const = 0;
-    // Adds an item; false when one exists already or the store refuses.
-    virtual bool add(const std::string& account, const std::vector<std::uint8_t>& secret) = 0;
-    virtual void remove(const std::string& account) = 0;
+    virtual KeystoreValue read(const KeystoreItem& item) const = 0;
+    // Adds an item, never replacing one: false when one exists already or the store refuses.
+    virtual bool add(const KeystoreItem& item, std::span<const std::uint8_t> secret) = 0;
+    virtual void remove(const KeystoreItem& item) = 0;
 };
 
 }  // namespace brindlow

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/CookieStore.h"
+#include "platform/DeviceKeys.h"
 #include "platform/Crypto.h"
 #include "platform/Files.h"
 #include "platform/HttpClient.h"
@@ -11,6 +13,7 @@
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCentre.h"
+#include "platform/OwnerConfirmation.h"
 #include "platform/Pasteboard.h"
 #include "platform/Process.h"
 #include "platform/Random.h"
@@ -42,6 +45,9 @@ struct Platform {
     Random& random;
     Crypto& crypto;
     Keystore& keystore;
+    DeviceKeys& deviceKeys;
+    BackgroundQueue& background;
+    OwnerConfirmation& ownerConfirmation;
 };
 
 }  // namespace brindlow

@@ -18,7 +18,7 @@ protected:
             "web.uiDelegate",      "web.backForwardGestures", "app.makeWindow", "window.delegate",
             "web.observeTitle",    "web.load",             "window.makeKeyAndOrderFront",
             "notifications.setDelegate", "notifications.requestAuthorization", "defaults.set loginAsked",
-            "loginItem.register",  "menu.checked Open at Login",
+            "loginItem.register",  "menu.checked Open at Login", "defaults.set ownerKey",
         };
         std::vector<std::string> steps;
         for (const auto& entry : sim.log.entries)
@@ -33,6 +33,7 @@ TEST_F(AppLaunch, RunsItsStepsInOrder) {
 
     EXPECT_THAT(launchSteps(),
                 ElementsAre("app.installMainMenu", "files.removeTree /home/agent/.cache/Brindlow/Attachments",
+                            "defaults.set ownerKey 202401020304 keychain",
                             "engine.makeWebView emailFrame mailSounded signIn brindlowKey(reply)",
                             "web.navigationDelegate", "web.uiDelegate", "web.backForwardGestures on",
                             "app.makeWindow Brindlow", "window.delegate", "web.observeTitle",

@@ -75,6 +75,17 @@ TEST_F(Wiring, ThePollerTellsTheMainViewsPage) {
     EXPECT_EQ(page().scripts, std::vector<std::string>{R"(window.brindlowMailSounded?.(...["acme",[7]]))"});
 }
 
+TEST_F(Wiring, AKeyRequestOfThePageIsConfirmedOnTheMainWindowAndAnswered) {
+    auto reply = page().postMessageWithReply("brindlowKey", {{"action", "enroll"}}, sim::mainFrame("https", "example.net"));
+    ASSERT_EQ(sim.ownerConfirmation.shown.size(), 1U);
+    EXPECT_EQ(sim.ownerConfirmation.shown[0].window, &mainWindow());
+    sim.ownerConfirmation.answer(true);
+    sim.background.runAll();
+    ASSERT_TRUE(reply->answered);
+    ASSERT_TRUE(reply->value.value);
+    EXPECT_EQ((*reply->value.value)["kind"], "mac");
+}
+
 TEST_F(Wiring, TheFirstPollAsksAboutTheShownSite) {
     std::vector<std::string> asked;
     for (const auto& request : sim.http.requests) asked.push_back(request.url.absoluteString());

@@ -1,25 +1,138 @@
-"""Page messages are taken only from the app's own pages: the same "brindlowKey" request (chosen
-because its answer comes back to the page, which reports it to the stand-in) gets different answers
-from the company site's top frame and from a foreign iframe on that page."""
+"""The page's "brindlowKey" requests on the real binary: the page on the bare company-site domain
+sets up the device key and has a challenge signed once the owner confirmed with their password in
+the shell's dialog, and the stand-in verifies the signature with the public key the shell replied
+with. Requests from anywhere else, or with a malformed challenge, are refused with the texts the
+web app reads. The key lives in a real keyring daemon on the run's bus (no TPM here); the password
+is checked through PAM against a test password (pam_wrapper)."""
 
+import os
+import unittest
+
+from harness import owner, x11
 from harness.case import E2ECase
 from harness.wait import wait_for
 
 OUTSIDE = "outside.example.test"
-NOT_A_CHALLENGE = {"action": "sign", "text": "not-a-challenge"}
+PASSWORD = "owner-test-password"
+DIALOG = "Confirm it's you"
+NOT_CONFIRMED = "Not confirmed. Try again."
+NOT_SET_UP = "This Mac isn't set up yet. Ask an agent to open setup, then try again."
+CHALLENGE_15 = "brindlow-hushvault-unlock:agent7:1700000000:0123456789abcde"
 
 
 class PageMessages(E2ECase):
-    def test_key_request_is_admitted_from_the_company_domain_and_refused_from_a_foreign_frame(self):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        missing = owner.missing_tools()
+        if missing:
+            raise unittest.SkipTest("missing " + ", ".join(missing))
+        cls.keyring = owner.Keyring(cls.work).start()
+        cls.addClassCleanup(cls.keyring.stop)
+        # pam_wrapper is preloaded into every process the app starts; inside the engine's sandbox it
+        # cannot set itself up and the engine's helpers end at once. Only the app itself calls PAM,
+        # so this scenario runs the engine's helpers without their sandbox.
+        cls.owner_env = {**os.environ, **owner.pam_environment(cls.work, PASSWORD),
+                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
+
+    def setUp(self):
+        super().setUp()
+        self.app.env = self.owner_env
         self.standin.enable_commands()
         self.start_app()
-        self.standin.command("navigate", url=f"https://{self.settings.app_domain}/acme/mail/")
-        self.app.wait_title("Acme · Brindlow")
+
+    # ---- helpers
+    def show(self, url: str, title: str):
+        self.standin.command("navigate", url=url)
+        self.app.wait_title(title)
+
+    def show_bare_domain_page(self):
+        self.show(f"https://{self.settings.app_domain}/acme/mail/", "Acme · Brindlow")
+
+    def post(self, body: dict, **target) -> int:
+        """Has the page (the bare domain's, unless `host` names another) post a request."""
+        target.setdefault("host", self.settings.app_domain)
+        return self.standin.command("post", name="brindlowKey", body=body, **target)
+
+    def answer(self, command: int, timeout: float = 60) -> tuple:
+        """(value, None) when the page's promise resolved, (None, error text) when it was rejected."""
+        result = self.standin.command_result(command, timeout)
+        return (result.get("result"), None) if result["event"] == "done" else (None, result.get("error"))
+
+    def dialog(self) -> int:
+        return self.app.wait_title(DIALOG, 60)
+
+    def confirm(self, password: str = PASSWORD):
+        window = self.dialog()
+        x11.type_text(window, password)
+        x11.keys(window, "Return")
+
+    def challenge(self) -> str:
+        return self.standin.control("POST", "/hushvault/challenge")["challenge"]
+
+    def verified(self, reply: dict, text: str) -> bool:
+        body = {"public": reply["public"], "text": text, "signature": reply["signature"]}
+        return self.standin.control("POST", "/hushvault/verify", body)["valid"]
+
+    # ---- scenarios
+    def test_the_bare_domain_page_sets_up_the_key_and_has_a_challenge_signed_that_verifies(self):
+        self.show_bare_domain_page()
+        challenge = self.challenge()
+
+        signing = self.post({"action": "sign", "text": challenge})
+        self.confirm()
+        self.assertEqual(self.answer(signing), (None, NOT_SET_UP))
+
+        enrolling = self.post({"action": "enroll"})
+        self.confirm()
+        enrolled, error = self.answer(enrolling)
+        self.assertIsNone(error)
+        self.assertEqual(sorted(enrolled), ["kind", "public"])
+        self.assertEqual(enrolled["kind"], "mac")
+
+        again = self.post({"action": "enroll"})
+        self.confirm()
+        self.assertEqual(self.answer(again), (enrolled, None))
+
+        signing = self.post({"action": "sign", "text": challenge})
+        self.confirm()
+        signed, error = self.answer(signing)
+        self.assertIsNone(error)
+        self.assertEqual(sorted(signed), ["kind", "public", "signature"])
+        self.assertEqual(signed["public"], enrolled["public"])
+        self.assertTrue(self.verified(signed, challenge))
+        self.assertFalse(self.verified(signed, self.challenge()))
+
+    def test_the_owner_who_cancels_or_types_a_wrong_password_confirms_nothing(self):
+        self.show_bare_domain_page()
+        enrolling = self.post({"action": "enroll"})
+        x11.keys(self.dialog(), "Escape")
+        self.assertEqual(self.answer(enrolling), (None, NOT_CONFIRMED))
+
+        enrolling = self.post({"action": "enroll"})
+        self.confirm("not-the-password")
+        self.assertEqual(self.answer(enrolling), (None, NOT_CONFIRMED))
+
+    def test_requests_from_anywhere_but_the_bare_domain_page_are_refused(self):
+        self.show_bare_domain_page()
         wait_for(lambda: self.standin.requests(host=OUTSIDE, path="/frame"), 30, "the foreign frame to load")
-        cases = [("company page, top frame", {}, "bad request"),
-                 ("foreign iframe", {"where": "frame", "host": OUTSIDE}, "not here")]
-        for name, target, answer in cases:
+        enroll = {"action": "enroll"}
+        cases = [
+            ("a 15-character last field", {"action": "sign", "text": CHALLENGE_15}, {}, "bad request"),
+            ("a frame of the bare domain", enroll, {"where": "frame", "host": self.settings.app_domain}, "not here"),
+            ("a foreign frame", enroll, {"where": "frame", "host": OUTSIDE}, "not here"),
+        ]
+        for name, body, target, refusal in cases:
             with self.subTest(name):
-                command = self.standin.command("post", name="brindlowKey", body=NOT_A_CHALLENGE, **target)
-                result = self.standin.command_result(command, 20)
-                self.assertEqual((result["event"], result.get("error")), ("failed", answer))
+                self.assertEqual(self.answer(self.post(body, **target), 30), (None, refusal))
+
+        company = "acme." + self.settings.app_domain
+        self.standin.command("navigate", url=f"https://{company}/")
+        with self.subTest("a company subdomain"):
+            self.assertEqual(self.answer(self.post(enroll, host=company), 60), (None, "not here"))
+        # Nothing above reached the owner.
+        self.assertFalse([w for w in self.app.visible_windows() if x11.title(w) == DIALOG])
+
+
+if __name__ == "__main__":
+    unittest.main()

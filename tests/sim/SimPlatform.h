@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SimApplication.h"
+#include "SimBackgroundQueue.h"
 #include "SimCookieStore.h"
 #include "SimCrypto.h"
+#include "SimDeviceKeys.h"
 #include "SimFiles.h"
 #include "SimHttp.h"
 #include "SimKeepAwake.h"
@@ -11,6 +13,7 @@
 #include "SimLoginItem.h"
 #include "SimLoop.h"
 #include "SimNotificationCentre.h"
+#include "SimOwnerConfirmation.h"
 #include "SimPasteboard.h"
 #include "SimProcess.h"
 #include "SimRandom.h"
@@ -44,9 +47,13 @@ struct SimPlatform {
     SimRandom random;
     SimCrypto crypto;
     SimKeystore keystore;
+    SimDeviceKeys deviceKeys;
+    SimBackgroundQueue background{loop};
+    SimOwnerConfirmation ownerConfirmation{log};
 
     Platform platform{loop,          loop,     loop,       app,        engine,    cookies,    http,   notifications, defaults,
-                      opener,        pasteboard, files,    process,    loginItem, keepAwake,  random, crypto,        keystore};
+                      opener,        pasteboard, files,    process,    loginItem, keepAwake,  random, crypto,        keystore,
+                      deviceKeys,    background, ownerConfirmation};
 };
 
 }  // namespace brindlow::sim

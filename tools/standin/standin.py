@@ -28,7 +28,7 @@ from state import State  # noqa: E402
 
 # Each site module registers its handlers when imported. Registration order is match order: the
 # door, files and polling endpoints come before the catch-all company pages.
-for site in ("site_internal", "site_door", "site_files", "site_polling", "site_pages"):
+for site in ("site_internal", "site_door", "site_files", "site_polling", "site_hushvault", "site_pages"):
     importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]
@@ -52,6 +52,9 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /manifest {"build": B}  the update manifest offers build B (null: 404); {"body": TEXT}
                                answers that text, {"size": N} an N-byte object, and
                                {"delay": SECONDS} holds the answer back
+  POST /hushvault/challenge    a fresh challenge for the device key to sign
+  POST /hushvault/verify {"public": P, "text": T, "signature": S}
+                               whether S (DER, Base64) signs T for the X9.63 key P (Base64)
   POST /polling/add {"host": H | "company": C, "mail": [...], "notices": [...], "chats": [...],
                      "website": [...], "counts": {"mail"|"chat"|"website": N}, "wait": [...],
                      "soundFirst": true}

@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkPlatform.h"
 
 #include "platform/gtk/ExecutablePath.h"
+#include "platform/gtk/PamPasswordCheck.h"
 
 namespace brindlow::gtk {
 
@@ -15,8 +16,11 @@ GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
       process_(gtk::executablePath()),
       loginItem_(AutostartLoginItem::standardPath(settings.appId), gtk::executablePath()),
       keepAwake_(app_.get()),
-      keystore_(settings.keychainService),
+      deviceKeys_("/dev/tpmrm0"),
+      background_(loop_),
+      ownerConfirmation_(background_, pamService),
       platform_{loop_,      loop_,  loop_,      app_,      engine_,     cookies_, http_,   notifications_, defaults_,
-                opener_,    pasteboard_, files_, process_, loginItem_, keepAwake_, random_, crypto_,        keystore_} {}
+                opener_,    pasteboard_, files_, process_, loginItem_, keepAwake_, random_, crypto_,        keystore_,
+                deviceKeys_, background_, ownerConfirmation_} {}
 
 }  // namespace brindlow::gtk

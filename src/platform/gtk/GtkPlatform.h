@@ -15,18 +15,20 @@
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/LocalProcess.h"
 #include "platform/gtk/NetworkSession.h"
+#include "platform/gtk/OpenSslDeviceKeys.h"
+#include "platform/gtk/PamOwnerConfirmation.h"
 #include "platform/gtk/SecretKeystore.h"
 #include "platform/gtk/SessionKeepAwake.h"
 #include "platform/gtk/SoupHttpClient.h"
 #include "platform/gtk/SystemCrypto.h"
 #include "platform/gtk/SystemRandom.h"
+#include "platform/gtk/WorkerBackgroundQueue.h"
 
 namespace brindlow::gtk {
 
 // What the Linux platform takes from the build settings. The adapters read nothing else.
 struct GtkPlatformSettings {
     std::string appId;
-    std::string keychainService;
     NetworkSettings network;
     WebAppAddresses webApp;
     // Test builds only: call views get the engine's fake camera and microphone.
@@ -62,6 +64,10 @@ private:
     SystemRandom random_;
     SystemCrypto crypto_;
     SecretKeystore keystore_;
+    OpenSslDeviceKeys deviceKeys_;
+    // After the services its work uses, so that it is gone (its worker joined) before they are.
+    WorkerBackgroundQueue background_;
+    PamOwnerConfirmation ownerConfirmation_;
     Platform platform_;
 };
 

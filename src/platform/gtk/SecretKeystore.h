@@ -2,27 +2,24 @@
 
 #include <libsecret/secret.h>
 
-#include <string>
-
 #include "platform/Keystore.h"
 #include "platform/gtk/Ref.h"
 
 namespace brindlow::gtk {
 
-// Items of the Secret Service (the desktop keyring) under the shell's service name, one per
-// account, with binary secrets. Never asks to unlock: a locked or missing keyring reads as no item.
+// Items of the Secret Service (the desktop keyring), found by exactly their "service" and "account"
+// attributes, holding binary secrets; new items go into the default collection. A locked item is
+// unlocked the way the keyring asks the user to; a refused unlock, a locked or missing keyring, or
+// an error reads as unreadable, never as no item.
 class SecretKeystore final : public Keystore {
 public:
-    explicit SecretKeystore(std::string service);
-    SecretKeystore(const SecretKeystore&) = delete;
-    SecretKeystore& operator=(const SecretKeystore&) = delete;
+    SecretKeystore();
 
-    std::optional<std::vector<std::uint8_t>> read(const std::string& account) const override;
-    bool add(const std::string& account, const std::vector<std::uint8_t>& secret) override;
-    void remove(const std::string& account) override;
+    KeystoreValue read(const KeystoreItem& item) const override;
+    bool add(const KeystoreItem& item, std::span<const std::uint8_t> secret) override;
+    void remove(const KeystoreItem& item) override;
 
 private:
-    std::string service_;
     Ref<SecretSchema> schema_;
 };
 

@@ -11,4 +11,13 @@ std::array<std::uint8_t, 32> SystemCrypto::sha256(std::span<const std::uint8_t> 
     return digest;
 }
 
+std::string SystemCrypto::base64(std::span<const std::uint8_t> data) const {
+    // EVP_EncodeBlock writes one line with padding and a closing NUL; 4 characters per 3 bytes.
+    std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
+                                       static_cast<int>(data.size()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return text;
+}
+
 }  // namespace brindlow::gtk

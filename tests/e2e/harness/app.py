@@ -42,13 +42,14 @@ class App:
         self.runs = 0
         self.output: Optional[Path] = None  # what the running process prints goes here
         self.ended = ""  # how the process ended, once stop() has seen it end
+        self.env: Optional[dict] = None  # the environment it starts with; the test's own when None
 
     def start(self, *args: str) -> "App":
         self.logs.mkdir(parents=True, exist_ok=True)
         self.runs += 1
         self.output, self.ended = self.logs / f"app-{self.runs}.out", ""
         with open(self.output, "ab") as out:
-            self.process = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT)
+            self.process = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT, env=self.env)
         return self
 
     @property
@@ -62,7 +63,7 @@ class App:
         """Runs the binary a second time, as activating the application does; returns its status."""
         self.runs += 1
         with open(self.logs / f"app-{self.runs}.out", "ab") as out:
-            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT)
+            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT, env=self.env)
         try:
             return second.wait(timeout)
         except subprocess.TimeoutExpired:

@@ -44,6 +44,12 @@ def keys(window: int, *combos: str):
     _xdotool("key", "--delay", "60", *combos)
 
 
+def type_text(window: int, text: str):
+    """Types text into the window's focused field, one key at a time, as the user would."""
+    focus(window)
+    _xdotool("type", "--delay", "40", text)
+
+
 def click(window: int, x: int = None, y: int = None, button: int = 1):
     """Clicks at (x, y) in the window, the window's centre by default."""
     if x is None or y is None:
