@@ -73,6 +73,8 @@ class Reply:
     body: bytes = b""
     content_type: str = "text/html; charset=utf-8"
     headers: list = field(default_factory=list)
+    # Why a request was refused, for the request log (never a secret).
+    note: str = ""
 
 
 def html(text: str, status: int = 200, headers: list = None) -> Reply:

@@ -4,6 +4,7 @@ pages of the outside site and the maker's site."""
 import pages
 from hosts import RESERVED, valid_company_name
 from routes import Request, html, not_found, route
+from site_door import sign_in_first
 
 SECTIONS = r"(mail|chat|customers|calendar|docs|tasks|settings|activity|agents|handbook|numbers)"
 
@@ -19,6 +20,9 @@ def call_page(request: Request):
 
 @route("GET", rf"/|/{SECTIONS}(/.*)?", kinds=("home", "company"))
 def inbox(request: Request):
+    gate = sign_in_first(request)
+    if gate:
+        return gate
     return html(pages.inbox(request.hosts, request.place.company, _place_shown(request), **request.page_scripts()))
 
 
@@ -33,6 +37,9 @@ def bare_company(request: Request):
     company = request.match["company"]
     if not valid_company_name(company) or company in RESERVED:
         return not_found()
+    gate = sign_in_first(request)
+    if gate:
+        return gate
     return html(pages.inbox(request.hosts, company, _place_shown(request), **request.page_scripts()))
 
 

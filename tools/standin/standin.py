@@ -64,6 +64,12 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /polling/sounder {"on": true}
                                pages loaded from now on sound new mail themselves and post
                                "mailSounded"
+  POST /door/require {"on": true}
+                               the home site and the company sites send a visitor without a
+                               session to the sign-in page
+  POST /door/at {"on": true}   sign-in callbacks ask for the ticket to be redeemed on the
+                               company-site domain ("at")
+  GET  /door/challenges        the challenges the sign-in page was opened with
 
 The log never holds cookie values, credentials or form values: cookie names only."""
 
