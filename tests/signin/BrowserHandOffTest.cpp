@@ -184,16 +184,16 @@ TEST_F(HandOff, TheWaitingPageOpensTheBrowserAgainCopiesTheLinkAndGoesBack) {
 TEST_F(HandOff, WaitingPageMessagesAreIgnoredUnlessTheWaitingPageSpeaksOfAPendingSignIn) {
     const struct {
         const char* name;
-        bool fromMainFrame;
-        std::string shown;
-        bool pending;
         nlohmann::json body;
+        std::string shown;
+        bool fromMainFrame;
+        bool pending;
     } cases[] = {
-        {"from a frame", false, "about:blank", true, "open"},
-        {"from another page", true, "https://app.example.com/", true, "open"},
-        {"nothing pending", true, "about:blank", false, "open"},
-        {"not text", true, "about:blank", true, nlohmann::json::array({"open"})},
-        {"unknown text", true, "about:blank", true, "back"},
+        {"from a frame", "open", "about:blank", false, true},
+        {"from another page", "open", "https://app.example.com/", true, true},
+        {"nothing pending", "open", "about:blank", true, false},
+        {"not text", nlohmann::json::array({"open"}), "about:blank", true, true},
+        {"unknown text", "back", "about:blank", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,12 +31,12 @@ TEST(Secret, AMoveLeavesTheTextOnlyInTheNewOwner) {
     Secret first(std::string(43, 'v'));
     Secret second(std::move(first));
     EXPECT_EQ(second.text(), std::string(43, 'v'));
-    EXPECT_TRUE(first.text().empty());  // NOLINT(bugprone-use-after-move): the point of the test
+    EXPECT_TRUE(first.text().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the point of the test
 
     Secret third;
     third = std::move(second);
     EXPECT_EQ(third.text(), std::string(43, 'v'));
-    EXPECT_TRUE(second.text().empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(second.text().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
 }
 
 }  // namespace
