@@ -12,6 +12,8 @@ run_packages=(python3 openssl xdg-utils desktop-file-utils)
 test_packages=(
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0 gnome-keyring libsecret-tools
   dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick curl gir1.2-gtk-4.0
+  # runs the page scripts the shell injects, in unit tests
+  nodejs
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

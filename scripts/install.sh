@@ -2,8 +2,10 @@
 # Installs the desktop app under a prefix (default ~/.local) from a build folder, or removes it.
 #   scripts/install.sh [PREFIX] [BUILD_DIR]
 #   scripts/install.sh --uninstall [PREFIX]
-# Installs the executable, its web process extension, the desktop entry (handler of brindlow:
-# addresses) and the icon, then registers the entry as the scheme's default handler.
+# The build's install rules put in the executable, its web process extension, the desktop entry
+# (handler of brindlow: addresses) and the icon; this then registers the entry as the scheme's
+# default handler. The list of installed files is kept under the prefix, so uninstalling needs no
+# build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,41 +35,18 @@ if $uninstall; then
   exit 0
 fi
 
-cache="$build/CMakeCache.txt"
-if [ ! -f "$cache" ]; then echo "No build in $build: run 'make build' first." >&2; exit 1; fi
-app_id=$(sed -n 's/^BRINDLOW_APP_ID:STRING=//p' "$cache")
-# The id names files and goes into the desktop entry: only a reverse-DNS name of safe characters.
-if ! [[ "$app_id" =~ ^[A-Za-z_][A-Za-z0-9_-]*(\.[A-Za-z_][A-Za-z0-9_-]*)+$ ]]; then
-  echo "The build's application id \"$app_id\" is not a reverse-DNS name." >&2; exit 1
-fi
-binary="$build/app/brindlow"
-extension="$build/app/web-extensions/libbrindlow-page-messages.so"
-for f in "$binary" "$extension"; do
-  if [ ! -f "$f" ]; then echo "Missing $f: build the brindlow target first." >&2; exit 1; fi
-done
-
-bin_to="$prefix/bin/brindlow"
-ext_to="$prefix/lib/brindlow/web-extensions/libbrindlow-page-messages.so"
-desktop_to="$prefix/share/applications/$app_id.desktop"
-icon_to="$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
-
-install -D -m 0755 "$binary" "$bin_to"
-install -D -m 0644 "$extension" "$ext_to"
-install -D -m 0644 data/brindlow.svg "$icon_to"
-
-# Exec quoting of the desktop-entry format: double quotes, with " ` $ \ escaped and % doubled;
-# the key-file layer then doubles every backslash once more.
-exec_arg=$(printf '%s' "$bin_to" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
-mkdir -p "$(dirname "$desktop_to")"
-sed -e "s|@APP_ID@|$app_id|g" data/brindlow.desktop.in | while IFS= read -r line; do
-  if [[ "$line" == Exec=@EXEC@* ]]; then printf 'Exec="%s"%s\n' "$exec_arg" "${line#Exec=@EXEC@}"; else printf '%s\n' "$line"; fi
-done >"$desktop_to"
-chmod 0644 "$desktop_to"
+if [ ! -f "$build/cmake_install.cmake" ]; then echo "No build in $build: run 'make build' first." >&2; exit 1; fi
+cmake --install "$build" --prefix "$prefix" >/dev/null
 
 mkdir -p "$(dirname "$manifest")"
-printf '%s\n' "$bin_to" "$ext_to" "$desktop_to" "$icon_to" >"$manifest"
+{ cat "$build/install_manifest.txt"; echo; echo "$manifest"; } | grep -v '^$' >"$manifest"
 
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop_to" || true; fi
+desktop_entry=""
+while IFS= read -r file; do
+  case "$file" in "$prefix"/share/applications/*.desktop) desktop_entry="$file" ;; esac
+done <"$manifest"
+if [ -z "$desktop_entry" ]; then echo "The build installed no desktop entry." >&2; exit 1; fi
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop_entry" || true; fi
 refresh
-if command -v xdg-mime >/dev/null; then xdg-mime default "$app_id.desktop" x-scheme-handler/brindlow || true; fi
+if command -v xdg-mime >/dev/null; then xdg-mime default "$(basename "$desktop_entry")" x-scheme-handler/brindlow || true; fi
 echo "Installed Brindlow under $prefix."

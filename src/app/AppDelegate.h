@@ -78,7 +78,7 @@ private:
     void tookDownload(const std::shared_ptr<Download>& download) override { downloads->took(download); }
     void navigationStarted() override { browserSignIn->navigationStarted(); }
     void waitingSays(const ScriptMessage& message) override { browserSignIn->waitingSays(message); }
-    void mailSounded(const std::string& origin, const nlohmann::json& ids) override { poller->heardMail(origin, ids); }
+    void mailSounded(const std::string& site, const nlohmann::json& ids) override { poller->heardMail(site, ids); }
     void keyRequest(const ScriptMessage& message, ScriptReply reply) override {
         confirmBridge.didReceive(message, std::move(reply));
     }

@@ -1,7 +1,8 @@
 #include "base/Json.h"
 
-#include <cmath>
+#include <cstddef>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,9 +11,103 @@ namespace brindlow::json {
 
 namespace {
 
-// 2^63 is exact as a double. A float at -2^63 may have been rounded up from a value just below
-// the range (-9223372036854775809 parses to it), so only whole values strictly inside count.
-constexpr double twoTo63 = 9223372036854775808.0;
+// The exact integer a JSON number's text writes, when it writes a whole value that fits 64 bits.
+// The grammar is already checked by the parser: -?digits(.digits)?([eE][+-]?digits)?
+struct WholeNumber {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+std::optional<WholeNumber> wholeNumber(std::string_view text)
+{
+    WholeNumber number;
+    std::size_t at = 0;
+    if (at < text.size() && text[at] == '-') {
+        number.negative = true;
+        ++at;
+    }
+    std::string digits;
+    std::int64_t scale = 0;  // the value is digits × 10^scale
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) digits += text[at];
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            digits += text[at];
+            --scale;
+        }
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool down = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) down = text[at++] == '-';
+        std::int64_t exponent = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            // Beyond this no whole number fits 64 bits, or no fraction can become whole.
+            if (exponent < 100000) exponent = exponent * 10 + (text[at] - '0');
+        }
+        scale += down ? -exponent : exponent;
+    }
+    // Trailing zeros of a fraction do not make it less whole.
+    while (scale < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++scale;
+    }
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return number;  // zero, whatever its notation
+    if (scale < 0) return std::nullopt;
+    digits.erase(0, first);
+    if (static_cast<std::int64_t>(digits.size()) + scale > 20) return std::nullopt;
+    digits.append(static_cast<std::size_t>(scale), '0');
+    constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    for (const char digit : digits) {
+        const auto value = static_cast<std::uint64_t>(digit - '0');
+        if (number.magnitude > (top - value) / 10) return std::nullopt;
+        number.magnitude = number.magnitude * 10 + value;
+    }
+    return number;
+}
+
+// Builds the document as the library does, except that a number written with a whole value
+// becomes that exact integer instead of a double.
+class ExactNumbers {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+    explicit ExactNumbers(nlohmann::json& root) : dom_(root, false) {}
+
+    bool failed() const { return dom_.is_errored(); }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(std::int64_t value) { return dom_.number_integer(value); }
+    bool number_unsigned(std::uint64_t value) { return dom_.number_unsigned(value); }
+    bool number_float(double value, const std::string& text)
+    {
+        const auto whole = wholeNumber(text);
+        if (!whole) return dom_.number_float(value, text);
+        constexpr auto smallest = std::numeric_limits<std::int64_t>::min();
+        if (!whole->negative) return dom_.number_unsigned(whole->magnitude);
+        if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return dom_.number_integer(-static_cast<std::int64_t>(whole->magnitude));
+        if (whole->magnitude == static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+            return dom_.number_integer(smallest);
+        return dom_.number_float(value, text);
+    }
+    bool string(std::string& value) { return dom_.string(value); }
+    bool binary(nlohmann::json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t count) { return dom_.start_object(count); }
+    bool key(std::string& value) { return dom_.key(value); }
+    bool end_object() { return dom_.end_object(); }
+    bool start_array(std::size_t count) { return dom_.start_array(count); }
+    bool end_array() { return dom_.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        return dom_.parse_error(position, token, error);
+    }
+
+private:
+    Dom dom_;
+};
 
 const nlohmann::json& emptyObject()
 {
@@ -32,12 +127,6 @@ std::optional<std::int64_t> asInteger(const nlohmann::json& value)
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
-    case nlohmann::json::value_t::number_float: {
-        const auto number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
-        if (number <= -twoTo63 || number >= twoTo63) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
     default:
         return std::nullopt;
     }
@@ -54,13 +143,22 @@ std::string textForm(const nlohmann::json& value)
     return {};
 }
 
-std::optional<Object> parseObject(std::string_view body)
+std::optional<nlohmann::json> parse(std::string_view text)
 {
     // The parser takes a NUL byte for the end of the input and would accept "{}\0junk"; valid
     // JSON never holds one.
-    if (body.find('\0') != std::string_view::npos) return std::nullopt;
-    auto value = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-    return Object::of(std::move(value));
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    nlohmann::json value;
+    ExactNumbers builder(value);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || builder.failed()) return std::nullopt;
+    return value;
+}
+
+std::optional<Object> parseObject(std::string_view body)
+{
+    auto value = parse(body);
+    if (!value) return std::nullopt;
+    return Object::of(std::move(*value));
 }
 
 Object::Object()

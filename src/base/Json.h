@@ -13,8 +13,9 @@
 //
 // A field that is absent or of another type reads as its default (0, empty text, empty list, or
 // the caller's fallback); a list with one element of another type reads as absent as a whole; an
-// integer is a number with a whole value in the signed 64-bit range (3.0 counts, 2.5 and 1e300 do
-// not); nothing here throws.
+// integer is a number written with a whole value in the signed 64-bit range, read exactly from its
+// text (3.0 and 9007199254740993.0 count as written; 2.5, 1e300 and a fraction too fine for a double
+// do not); nothing here throws.
 //
 //     std::optional<json::Object> reply = json::parseObject(body);
 //     if (!reply) return;                                  // not JSON, or not an object
@@ -75,7 +76,14 @@ private:
 // Absent when body is not valid JSON or not an object. Never throws.
 std::optional<Object> parseObject(std::string_view body);
 
-// The value as an integer: a whole number in the signed 64-bit range, else absent.
+// Any JSON text, absent when it is not valid. A number written with a whole value (in any notation:
+// 7, 7.0, 7e0, 0.7e1) that fits 64 bits becomes that exact integer, never a rounded double; other
+// numbers stay floating point. Never throws.
+std::optional<nlohmann::json> parse(std::string_view text);
+
+// The value as an integer: an integer in the signed 64-bit range, else absent. A floating-point
+// value is never one: parse() already made every whole number an integer, and a double that looks
+// whole may be a rounded fraction or a rounded larger integer.
 std::optional<std::int64_t> asInteger(const nlohmann::json& value);
 
 // The value's natural text: a string unchanged, an integer in decimal, another number in its

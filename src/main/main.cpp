@@ -31,9 +31,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Brindlow cannot start: %s.\n", reason->c_str());
         return 1;
     }
+    const Settings& checked = std::get<Settings>(settings);
+    const gtk::GtkPlatformSettings platformSettings{checked.appId, checked.keychainService,
+                                                    {build::proxy, build::extraCa},
+                                                    {checked.site, checked.appDomain}};
     installSettings(std::get<Settings>(std::move(settings)));
 
-    gtk::GtkPlatform platform({build::appId, build::keychainService, {build::proxy, build::extraCa}});
+    gtk::GtkPlatform platform(platformSettings);
     auto delegate = std::make_shared<AppDelegate>(platform.platform());
     platform.application().setDelegate(delegate);
     return platform.application().run(argc, argv);

@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::size_t websiteSeenKept = 500;
 
-// The ids of this section joined to the ones seen before. When the union is too large, the ids
-// listed now are kept first, so a cut never forgets a chat that is still open unless more than the
-// limit are open at once.
+// The ids of this section joined to the ones seen before. When the union is too large, older ids
+// go first: every id listed now is kept, however many there are, since forgetting an open chat
+// would announce it again on the next pass.
 void remember(std::optional<std::set<std::string>>& seen, const std::vector<WebsiteItem>& items) {
     if (seen) {
         const auto unseen = std::count_if(items.begin(), items.end(),
@@ -30,7 +30,6 @@ void remember(std::optional<std::set<std::string>>& seen, const std::vector<Webs
     }
     std::set<std::string> kept;
     for (const WebsiteItem& item : items) kept.insert(item.id);
-    while (kept.size() > websiteSeenKept) kept.erase(std::prev(kept.end()));
     if (seen) {
         for (auto id = seen->begin(); id != seen->end() && kept.size() < websiteSeenKept; ++id) kept.insert(*id);
     }

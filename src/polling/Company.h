@@ -26,7 +26,8 @@ struct Company {
     std::int64_t mailAfter = 0;  // 0: the company's mail is not primed yet
     std::vector<std::int64_t> mailWait{};
     std::set<std::string> told{};
-    std::optional<std::set<std::string>> websiteSeen{};  // at most 500 ids
+    // At most 500 ids, or as many as the latest reply listed when that is more.
+    std::optional<std::set<std::string>> websiteSeen{};
     std::int64_t chatBadge = 0;
     std::int64_t mailBadge = 0;
     std::int64_t websiteBadge = 0;

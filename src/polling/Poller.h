@@ -78,8 +78,9 @@ public:
                 const std::string& body, const Company& company, const std::string& path, bool quiet,
                 const std::vector<std::int64_t>& mail);
     bool wasHeard(const std::string& host, const MailItem& item) const;
-    // The page reports mail it sounded; `origin` is the host of the reporting frame's origin.
-    void heardMail(const std::string& origin, const nlohmann::json& values);
+    // The page reports mail it sounded; `host` names the site the report is about: a company's own
+    // site (<company>.<appDomain>) or the home host, as the announcers look it up.
+    void heardMail(const std::string& host, const nlohmann::json& values);
     void soundedHere(const std::string& host, const std::vector<std::int64_t>& ids);
     bool showingOwn(const std::optional<std::string>& company) const;
 

@@ -42,7 +42,8 @@ public:
         virtual void navigationStarted() = 0;
         // Page messages that passed the origin test.
         virtual void waitingSays(const ScriptMessage& message) = 0;
-        virtual void mailSounded(const std::string& origin, const nlohmann::json& ids) = 0;
+        // `site`: the host of the company site (or home) the reporting frame speaks for.
+        virtual void mailSounded(const std::string& site, const nlohmann::json& ids) = 0;
         // "brindlowKey", which runs its own admission.
         virtual void keyRequest(const ScriptMessage& message, ScriptReply reply) = 0;
     };

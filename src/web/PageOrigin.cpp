@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Settings.h"
 #include "site/Classification.h"
 
 namespace brindlow {
@@ -14,6 +15,17 @@ std::optional<Url> originAddress(const SecurityOrigin& origin) {
 bool fromApp(const SecurityOrigin& origin) {
     const auto address = originAddress(origin);
     return address && isLocal(address);
+}
+
+std::string reportingHost(const FrameInfo& frame) {
+    const std::string& host = frame.securityOrigin.host;
+    // The engine's address of the frame names the company; only an address on the origin's own
+    // host counts (a srcdoc or blank frame inherits its origin without one).
+    if (frame.request && frame.request->host() == host) {
+        if (const auto company = SiteDoor::companyAddress(frame.request, settings().appDomain))
+            return company->host().value_or(host);
+    }
+    return host;
 }
 
 bool fromBuiltInPage(const FrameInfo& frame) {

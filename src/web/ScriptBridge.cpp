@@ -14,7 +14,8 @@ void MailView::didReceive(const ScriptMessage& message) {
     const SecurityOrigin& origin = message.frameInfo.securityOrigin;
     if (!fromApp(origin)) return;
     if (message.name == "mailSounded") {
-        shell_.mailSounded(origin.host, message.body.is_array() ? message.body : nlohmann::json::array());
+        shell_.mailSounded(reportingHost(message.frameInfo),
+                           message.body.is_array() ? message.body : nlohmann::json::array());
         return;
     }
     if (message.name == "emailFrame") overEmail = message.body.is_string() ? message.body.get<std::string>() : std::string();

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,68 @@ TEST_F(Wiring, TheFirstPollAsksAboutTheShownSite) {
     ASSERT_FALSE(sim.http.requests.empty());
     EXPECT_EQ(sim.http.requests[0].url.absoluteString(), "https://app.example.com/api/new-mail?after=0&wait=");
 }
+
+// The page sounds a mail and says so; the shell's notification of that mail is then quiet, whichever
+// address form the company page has and whichever mode the poller is in.
+struct HeardCase {
+    const char* name;
+    std::string page;        // the company page shown
+    std::string pageOrigin;  // the host of its origin
+    bool acrossCompanies;
+};
+
+void PrintTo(const HeardCase& c, std::ostream* out) { *out << c.name; }
+
+class HeardMail : public AppFixture, public ::testing::WithParamInterface<HeardCase> {};
+
+TEST_P(HeardMail, MailThePageSoundedIsAnnouncedQuietly) {
+    const HeardCase& c = GetParam();
+    launch();
+    sim.loop.runPosted();
+    while (sim.http.answer(HttpReply{500, "", std::nullopt})) sim.loop.runPosted();  // the launch's own checks
+    page().show(c.page);
+    app->poller->tick();
+    sim.loop.runPosted();
+    if (!c.acrossCompanies) {
+        // Without the notices endpoint the shown company is polled on its own.
+        ASSERT_TRUE(sim.http.answer(HttpReply{404, "", std::nullopt}, "https://example.net/api/notices"));
+        sim.loop.runPosted();
+        app->poller->tick();
+        sim.loop.runPosted();
+    }
+    const std::string primed =
+        c.acrossCompanies
+            ? R"({"companies":[{"id":"c1","host":"acme","state":"ok","mail":{"state":"ok","next":10}}]})"
+            : R"({"next":10})";
+    const std::string news =
+        c.acrossCompanies
+            ? R"({"companies":[{"id":"c1","host":"acme","state":"ok","mail":{"state":"ok","next":11,"items":[{"id":41,"who":"Jo"}]}}]})"
+            : R"({"next":11,"items":[{"id":41,"who":"Jo"}]})";
+    const std::string endpoint = c.acrossCompanies ? "https://example.net/api/notices" : "https://acme.example.net/api/new-mail";
+    ASSERT_TRUE(sim.http.answer(HttpReply{200, primed, std::nullopt}, endpoint));
+    sim.loop.runPosted();
+
+    FrameInfo frame = sim::mainFrame("https", c.pageOrigin);
+    frame.request = Url::parse(c.page);
+    page().postMessage("mailSounded", nlohmann::json::array({41}), frame);
+
+    app->poller->tick();
+    sim.loop.runPosted();
+    ASSERT_TRUE(sim.http.answer(HttpReply{200, news, std::nullopt}, endpoint));
+    sim.loop.runPosted();
+
+    ASSERT_EQ(sim.notifications.added.size(), 1U);
+    EXPECT_EQ(sim.notifications.added[0].title, "Jo");
+    EXPECT_FALSE(sim.notifications.added[0].sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothAddressFormsInBothModes, HeardMail,
+    ::testing::Values(HeardCase{"CompanySiteAcrossCompanies", "https://acme.example.net/mail/", "acme.example.net", true},
+                      HeardCase{"BareDomainAcrossCompanies", "https://example.net/acme/mail/", "example.net", true},
+                      HeardCase{"CompanySiteSingleSite", "https://acme.example.net/mail/", "acme.example.net", false},
+                      HeardCase{"BareDomainSingleSite", "https://example.net/acme/mail/", "example.net", false}),
+    [](const ::testing::TestParamInfo<HeardCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace brindlow

@@ -3,6 +3,7 @@ X helpers, each driven by ordinary clients (notify-send, gdbus, xdg-open, gio, a
 Needs no app binary."""
 
 import subprocess
+import threading
 from pathlib import Path
 
 import gi
@@ -131,3 +132,19 @@ class XHelpers(E2ECase):
         x11.keys(window, "ctrl+q")
         self.assertEqual(probe.wait_exit(10), 0)
         self.assertEqual(probe.leftovers(), [])
+
+    def test_the_display_takes_clients_that_connect_as_the_last_other_one_leaves(self):
+        # The app often connects while an xdotool call or a screenshot ends. An X server that resets when
+        # its last client leaves turns such a client away now and then ("cannot open display").
+        def connect_often(turned_away: list):
+            for _ in range(300):
+                done = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True)
+                if done.returncode != 0:
+                    turned_away.append(done.stderr.strip())
+        turned_away = []
+        clients = [threading.Thread(target=connect_often, args=(turned_away,)) for _ in range(2)]
+        for client in clients:
+            client.start()
+        for client in clients:
+            client.join()
+        self.assertEqual(len(turned_away), 0, f"{len(turned_away)} of 600 clients turned away: {turned_away[:1]}")

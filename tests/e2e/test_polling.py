@@ -10,7 +10,7 @@ import gi
 
 from harness import x11
 from harness.case import E2ECase
-from harness.polling import CHAT, MAIL, NEWEST_MAIL, SUMMARY, WEBSITE, PollingCase, query
+from harness.polling import CHAT, MAIL, NEWEST_MAIL, TICK_WAIT, WEBSITE, PollingCase, query
 from harness.wait import wait_for
 
 gi.require_version("GLib", "2.0")
@@ -189,8 +189,11 @@ class SingleSitePolling(PollingCase):
         chat = wait_for(lambda: [e for e in self.polls(CHAT) if query(e).get("after") == "101"], 20,
                         "a chat request after the cursor")
         self.assertEqual(len(self.polls(CHAT, 0)[0]["query"]), 0, "the first chat request carries a cursor")
-        self.assertTrue(self.polls(WEBSITE) and self.polls(SUMMARY))
-        self.assertEqual(len(self.polls(SUMMARY)), 1, "the summary is fetched every sixth website check")
+        # However many website checks ran so far: the first fetched the summary, the next five did not.
+        fetched = wait_for(lambda: len(self.summaries_by_check()) >= 2 and self.summaries_by_check(), TICK_WAIT,
+                           "two finished website checks")
+        self.assertEqual(fetched, [n % 6 == 0 for n in range(len(fetched))],
+                         "the summary is fetched on the first website check and every sixth after")
 
         mark = chat[0]["seq"]
         self.answer("chat", status=401, times=1)

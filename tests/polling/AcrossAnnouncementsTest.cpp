@@ -152,16 +152,33 @@ TEST_F(AcrossAnnouncements, WebsiteChatsAnnouncedWhenTheirIdFirstShowsUp) {
     EXPECT_EQ(record().websiteSeen, (std::set<std::string>{"a", "b", "c", "d"}));
 }
 
-TEST_F(AcrossAnnouncements, SeenWebsiteChatsAreCutTo500KeepingTheListedOnes) {
+std::string websiteChats(const std::string& prefix, int count) {
     std::string items;
-    for (int id = 0; id < 600; ++id) items += std::string(items.empty() ? "" : ",") + R"({"id": "old)" + std::to_string(id) + "\"}";
-    sections(R"("website": {"state": "ok", "items": [)" + items + "]}");
-    EXPECT_EQ(record().websiteSeen->size(), 500u);
+    for (int id = 0; id < count; ++id) {
+        const std::string name = prefix + std::to_string(id);
+        items += (items.empty() ? "" : ",") + std::string(R"({"id": ")") + name + R"(", "tag": "t-)" + name + "\"}";
+    }
+    return R"("website": {"state": "ok", "items": [)" + items + "]}";
+}
+
+TEST_F(AcrossAnnouncements, SeenWebsiteChatsAreCutTo500ForgettingOnlyThoseNoLongerListed) {
+    sections(websiteChats("old", 600));
+    EXPECT_EQ(record().websiteSeen->size(), 600U) << "every chat listed now is kept";
     sections(R"("website": {"state": "ok", "items": [{"id": "new1", "tag": "n"}]})");
-    EXPECT_EQ(record().websiteSeen->size(), 500u);
+    EXPECT_EQ(record().websiteSeen->size(), 500U);
     EXPECT_TRUE(record().websiteSeen->contains("new1"));
     sections(R"("website": {"state": "ok", "items": [{"id": "new1", "tag": "n"}]})");
-    EXPECT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted().size(), 1U);
+}
+
+TEST_F(AcrossAnnouncements, MoreThan500OpenChatsAreNeverAnnouncedAgain) {
+    sections(websiteChats("open", 600));
+    for (int pass = 0; pass < 3; ++pass) sections(websiteChats("open", 600));
+    EXPECT_TRUE(posted().empty());
+
+    sections(websiteChats("open", 601));
+    ASSERT_EQ(posted().size(), 1U);
+    EXPECT_EQ(posted()[0].identifier, "c1:t-open600");
 }
 
 TEST_F(AcrossAnnouncements, LabelPutsTheCompanyNameInFront) {

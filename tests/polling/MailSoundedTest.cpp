@@ -1,4 +1,5 @@
 #include "PollingHarness.h"
+#include "base/Json.h"
 
 namespace brindlow::test {
 namespace {
@@ -18,7 +19,8 @@ MailItem withId(std::int64_t id) {
 }
 
 TEST_F(MailSounded, OnlyTheFirst50ValuesOfAReportCountAndOnlyIntegers) {
-    auto values = nlohmann::json::array({"x", 1.5, 2.0});
+    // As a page's message body arrives: parsed from its JSON text.
+    auto values = *json::parse(R"(["x", 1.5, 2.0])");
     for (int id = 3; id <= 80; ++id) values.push_back(id);
     poller->heardMail("h", values);
     const auto ids = heardIds(*poller, "h");

@@ -81,7 +81,7 @@ TEST(SiteDoorWaitingPage, BrowserNameAtBothPlaces)
 
 TEST(SiteDoorWaitingPage, CopyLinkStaysTwoSecondsAfterTheLastPress)
 {
-    if (!test::haveNode()) GTEST_SKIP() << "node is not installed";
+    BRINDLOW_REQUIRE_NODE();
     const std::string page = waitingPage(std::nullopt);
     const auto begin = page.find("<script>\n");
     const auto end = page.find("</script>");

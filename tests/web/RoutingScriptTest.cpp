@@ -64,7 +64,7 @@ TEST(RoutingScript, LiteralReadsBackAsTheExactPath) {
 }
 
 TEST(RoutingScript, PageReceivesTheExactPathFromItsOwnOrigin) {
-    if (!test::haveNode()) GTEST_SKIP() << "node is not installed";
+    BRINDLOW_REQUIRE_NODE();
     std::string program =
         "const location = { origin: 'https://app.example.com' };\n"
         "const got = [];\n"

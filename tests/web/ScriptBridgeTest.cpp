@@ -65,6 +65,40 @@ TEST_F(ScriptBridge, MailSoundedPassesTheListWithTheSendersHost) {
                                                  "mailSounded acme.example.net [7]"}));
 }
 
+FrameInfo frameAt(const std::string& address, const std::string& originHost, bool main = true) {
+    FrameInfo frame = main ? sim::mainFrame("https", originHost) : sim::subFrame("https", originHost);
+    frame.request = Url::parse(address);
+    return frame;
+}
+
+struct ReportCase {
+    const char* name;
+    FrameInfo frame;
+    std::string site;
+};
+
+TEST_F(ScriptBridge, MailSoundedNamesTheSiteTheReportingPageSpeaksFor) {
+    const ReportCase cases[] = {
+        {"company page on its own site", frameAt("https://acme.example.net/mail/", "acme.example.net"),
+         "acme.example.net"},
+        {"company page on the bare domain", frameAt("https://example.net/acme/mail/#/c/4", "example.net"),
+         "acme.example.net"},
+        {"frame of a company page on the bare domain", frameAt("https://example.net/acme/part/1", "example.net", false),
+         "acme.example.net"},
+        {"bare-domain page of no company", frameAt("https://example.net/", "example.net"), "example.net"},
+        {"home page", frameAt("https://app.example.com/mail/", "app.example.com"), "app.example.com"},
+        {"blank frame inheriting the bare domain", frameAt("about:blank", "example.net", false), "example.net"},
+        {"address on another host than the origin", frameAt("https://example.net/beta/mail/", "acme.example.net"),
+         "acme.example.net"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        page().postMessage("mailSounded", nlohmann::json::array({5}), c.frame);
+        EXPECT_EQ(calls(), std::vector<std::string>{"mailSounded " + c.site + " [5]"});
+    }
+}
+
 TEST_F(ScriptBridge, MailSoundedWithoutAListPassesAnEmptyOne) {
     page().postMessage("mailSounded", 3, sim::mainFrame("https", "app.example.com"));
     EXPECT_EQ(calls(), std::vector<std::string>{"mailSounded app.example.com []"});

@@ -26,7 +26,7 @@ const document = { querySelectorAll(sel) { return sel === 'iframe' ? frames.map(
 )";
 
 TEST(TellFrames, TopWindowFirstThenEachIframeInOrderEachWithItsOwnEvent) {
-    if (!test::haveNode()) GTEST_SKIP() << "node is not installed";
+    BRINDLOW_REQUIRE_NODE();
     const auto out = test::runNode(std::string(kPage) + tellFramesScript("new Event('email-id-copied')") +
                                    ";\nconsole.log(order.join(' '));\n");
     ASSERT_TRUE(out.has_value());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/Owned.h"
 
@@ -19,32 +20,15 @@ std::string bareFileName(const char* suggested) {
 
 namespace {
 
-// The engine's destination question, answered once: with a path, or by cancelling the download when
-// the answer never comes.
-class DestinationAnswer {
-public:
-    explicit DestinationAnswer(WebKitDownload* download) : download_(Ref<WebKitDownload>::retain(download)) {}
-    DestinationAnswer(const DestinationAnswer&) = delete;
-    DestinationAnswer& operator=(const DestinationAnswer&) = delete;
-    ~DestinationAnswer() {
-        if (download_) webkit_download_cancel(download_.get());
+// The engine hangs on a URI and deletes a file that is already there: only a new absolute path
+// gets through.
+void setDestination(WebKitDownload* download, const std::optional<std::string>& path) {
+    if (!path || !g_path_is_absolute(path->c_str()) || g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) {
+        webkit_download_cancel(download);
+        return;
     }
-
-    void answer(const std::optional<std::string>& path) {
-        auto download = std::move(download_);
-        if (!download) return;
-        // The engine hangs on a URI and deletes a file that is already there: only a new absolute
-        // path gets through.
-        if (!path || !g_path_is_absolute(path->c_str()) || g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) {
-            webkit_download_cancel(download.get());
-            return;
-        }
-        webkit_download_set_destination(download.get(), path->c_str());
-    }
-
-private:
-    Ref<WebKitDownload> download_;
-};
+    webkit_download_set_destination(download, path->c_str());
+}
 
 }  // namespace
 
@@ -88,9 +72,12 @@ gboolean EngineDownload::onDecideDestination(WebKitDownload* download, char* sug
         const guint64 length = webkit_uri_response_get_content_length(r);
         response.expectedLength = length == 0 ? -1 : static_cast<std::int64_t>(length);
     }
-    auto answer = std::make_shared<DestinationAnswer>(download);
+    // Answered with a path, or the download is cancelled when the answer never comes.
+    auto question = answerOnce(Ref<WebKitDownload>::retain(download), webkit_download_cancel);
     delegate->decideDestination(me->shared_from_this(), response, bareFileName(suggestedName),
-                                [answer](std::optional<std::string> path) { answer->answer(path); });
+                                [question](std::optional<std::string> path) {
+                                    question->answer([&](WebKitDownload* d) { setDestination(d, path); });
+                                });
     return TRUE;
 }
 

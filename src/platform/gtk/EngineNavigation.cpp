@@ -7,18 +7,17 @@
 // asked there with the true frame; a cancel then stops the load before anything is shown and the
 // main frame stays on its page. The web process extension goes one step further for the main frame:
 // it stops such a request before it leaves and reports it here (through the UI process's own
-// scheme, see EngineFactory), where the core's action policy is asked with the main frame as
+// scheme, see EngineWebEngine), where the core's action policy is asked with the main frame as
 // target. Every other navigation is decided when it starts; for those the core's answer does not
 // depend on the frame.
 #include <libsoup/soup.h>
 
 #include <algorithm>
 
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
-#include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageWire.h"
-#include "site/Classification.h"
 
 namespace brindlow::gtk {
 
@@ -26,39 +25,10 @@ namespace {
 
 constexpr std::size_t deferredRemembered = 16;
 
-// The engine's policy decision, answered once: by the core, or with the engine's default (use)
-// when the core's answer is dropped.
-class DecisionOnce {
-public:
-    explicit DecisionOnce(WebKitPolicyDecision* decision) : decision_(Ref<WebKitPolicyDecision>::retain(decision)) {}
-    DecisionOnce(const DecisionOnce&) = delete;
-    DecisionOnce& operator=(const DecisionOnce&) = delete;
-    ~DecisionOnce() {
-        if (decision_) webkit_policy_decision_use(decision_.get());
-    }
-    WebKitPolicyDecision* get() const { return decision_.get(); }
-    void use() {
-        if (auto d = take()) webkit_policy_decision_use(d.get());
-    }
-    void ignore() {
-        if (auto d = take()) webkit_policy_decision_ignore(d.get());
-    }
-    void download() {
-        if (auto d = take()) webkit_policy_decision_download(d.get());
-    }
-
-    // Hands the decision on to another question, which answers it.
-    void handOver() { decision_.reset(); }
-
-private:
-    Ref<WebKitPolicyDecision> take() { return std::move(decision_); }
-    Ref<WebKitPolicyDecision> decision_;
-};
-
-bool decidedAtResponse(const std::optional<Url>& url) {
-    if (!url) return false;
-    const std::string_view scheme = url->scheme();
-    return (scheme == "http" || scheme == "https") && !isLocal(url);
+// The engine's policy decision, answered by the core, or with the engine's default (use) when the
+// core's answer is dropped.
+std::shared_ptr<AnswerOnce<Ref<WebKitPolicyDecision>>> decisionOnce(WebKitPolicyDecision* decision) {
+    return answerOnce(Ref<WebKitPolicyDecision>::retain(decision), webkit_policy_decision_use);
 }
 
 HeaderFields headersOf(WebKitURIResponse* response) {
@@ -118,15 +88,22 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     auto delegate = navigationDelegate_.lock();
     if (!delegate) return false;
     asked.targetFrame = activatedIn ? *activatedIn : topFrame();
-    auto once = std::make_shared<DecisionOnce>(decision);
+    auto once = decisionOnce(decision);
     delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
         switch (policy) {
-        case ActionPolicy::allow: once->use(); break;
-        case ActionPolicy::cancel: once->ignore(); break;
-        case ActionPolicy::download: once->download(); break;
+        case ActionPolicy::allow: once->answer(webkit_policy_decision_use); break;
+        case ActionPolicy::cancel: once->answer(webkit_policy_decision_ignore); break;
+        case ActionPolicy::download: once->answer(webkit_policy_decision_download); break;
         }
     });
     return true;
+}
+
+// An outside http(s) navigation waits for its response, where the engine names its frame.
+bool EngineWebView::decidedAtResponse(const std::optional<Url>& url) const {
+    if (!url) return false;
+    const std::string_view scheme = url->scheme();
+    return (scheme == "http" || scheme == "https") && !webApp_.owns(url);
 }
 
 void EngineWebView::rememberDeferred(Deferred deferred) {
@@ -195,18 +172,18 @@ bool EngineWebView::decideResponse(WebKitPolicyDecision* decision) {
     frame.securityOrigin = SecurityOrigin{std::string(url->scheme()), url->host().value_or(""), url->port().value_or(0)};
     asked.targetFrame = frame;
 
-    auto once = std::make_shared<DecisionOnce>(decision);
+    auto once = decisionOnce(decision);
     std::weak_ptr<Lifeline> life = lifeline_;
     delegate->decideActionPolicy(*this, asked, [once, life](ActionPolicy policy) {
         switch (policy) {
-        case ActionPolicy::cancel: once->ignore(); return;
-        case ActionPolicy::download: once->download(); return;
+        case ActionPolicy::cancel: once->answer(webkit_policy_decision_ignore); return;
+        case ActionPolicy::download: once->answer(webkit_policy_decision_download); return;
         case ActionPolicy::allow: break;
         }
         auto alive = life.lock();
         if (!alive || !alive->view) return;
-        alive->view->decideResponseAfterAction(once->get());
-        once->handOver();
+        // Handed on to the response question, which answers it.
+        once->answer([&](WebKitPolicyDecision* d) { alive->view->decideResponseAfterAction(d); });
     });
     return true;
 }
@@ -223,14 +200,11 @@ void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
     asked.canShowMIMEType = webkit_response_policy_decision_is_mime_type_supported(responseDecision);
     asked.isForMainFrame = webkit_response_policy_decision_is_main_frame_main_resource(responseDecision);
 
-    auto once = std::make_shared<DecisionOnce>(decision);
+    auto once = decisionOnce(decision);
     auto delegate = navigationDelegate_.lock();
     if (!delegate) return;
     delegate->decideResponsePolicy(*this, asked, [once](ResponsePolicy policy) {
-        if (policy == ResponsePolicy::download)
-            once->download();
-        else
-            once->use();
+        once->answer(policy == ResponsePolicy::download ? webkit_policy_decision_download : webkit_policy_decision_use);
     });
 }
 
@@ -294,7 +268,7 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char
 gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri, GTlsCertificate* certificate,
                                                   GTlsCertificateFlags, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
-    const std::unique_ptr<GUri, FreeWith<g_uri_unref>> guri(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+    const auto guri = Ref<GUri>::adopt(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
     const std::string host = guri && g_uri_get_host(guri.get()) ? g_uri_get_host(guri.get()) : "";
     if (!me->network_.allowIfVouched(certificate, host)) return FALSE;
     webkit_web_view_load_uri(view, uri);

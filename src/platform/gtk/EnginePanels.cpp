@@ -1,91 +1,21 @@
 // Script dialogs, file chooser, permissions, context menu and window requests of an EngineWebView.
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/EngineWebView.h"
-#include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
 
 namespace {
 
-// A script dialog the page waits on, closed once: with the core's answer, or with the engine's
-// "no" when the answer is dropped.
-class DialogOnce {
-public:
-    explicit DialogOnce(WebKitScriptDialog* dialog) : dialog_(webkit_script_dialog_ref(dialog)) {}
-    DialogOnce(const DialogOnce&) = delete;
-    DialogOnce& operator=(const DialogOnce&) = delete;
-    ~DialogOnce() { close(); }
-
-    void confirm(bool confirmed) {
-        if (dialog_) webkit_script_dialog_confirm_set_confirmed(dialog_, confirmed);
-        close();
+void selectFiles(WebKitFileChooserRequest* request, const std::optional<std::vector<std::string>>& paths) {
+    if (!paths || paths->empty()) {
+        webkit_file_chooser_request_cancel(request);
+        return;
     }
-    void prompt(const std::optional<std::string>& text) {
-        if (dialog_ && text) webkit_script_dialog_prompt_set_text(dialog_, text->c_str());
-        close();
-    }
-    void close() {
-        if (WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr)) {
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        }
-    }
-    // Leaves the dialog to the engine's default handling.
-    void release() {
-        if (WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr)) webkit_script_dialog_unref(dialog);
-    }
-
-private:
-    WebKitScriptDialog* dialog_;
-};
-
-class FileChoiceOnce {
-public:
-    explicit FileChoiceOnce(WebKitFileChooserRequest* request)
-        : request_(Ref<WebKitFileChooserRequest>::retain(request)) {}
-    FileChoiceOnce(const FileChoiceOnce&) = delete;
-    FileChoiceOnce& operator=(const FileChoiceOnce&) = delete;
-    ~FileChoiceOnce() {
-        if (request_) webkit_file_chooser_request_cancel(request_.get());
-    }
-    void answer(const std::optional<std::vector<std::string>>& paths) {
-        auto request = std::move(request_);
-        if (!request) return;
-        if (!paths || paths->empty()) {
-            webkit_file_chooser_request_cancel(request.get());
-            return;
-        }
-        std::vector<const char*> files;
-        for (const std::string& path : *paths) files.push_back(path.c_str());
-        files.push_back(nullptr);
-        webkit_file_chooser_request_select_files(request.get(), files.data());
-    }
-    void release() { request_.reset(); }
-
-private:
-    Ref<WebKitFileChooserRequest> request_;
-};
-
-class PermissionOnce {
-public:
-    explicit PermissionOnce(WebKitPermissionRequest* request)
-        : request_(Ref<WebKitPermissionRequest>::retain(request)) {}
-    PermissionOnce(const PermissionOnce&) = delete;
-    PermissionOnce& operator=(const PermissionOnce&) = delete;
-    ~PermissionOnce() {
-        if (request_) webkit_permission_request_deny(request_.get());
-    }
-    void answer(PermissionDecision decision) {
-        auto request = std::move(request_);
-        if (!request) return;
-        if (decision == PermissionDecision::grant)
-            webkit_permission_request_allow(request.get());
-        else
-            webkit_permission_request_deny(request.get());
-    }
-
-private:
-    Ref<WebKitPermissionRequest> request_;
-};
+    std::vector<const char*> files;
+    for (const std::string& path : *paths) files.push_back(path.c_str());
+    files.push_back(nullptr);
+    webkit_file_chooser_request_select_files(request, files.data());
+}
 
 void runMenuItem(GSimpleAction*, GVariant*, gpointer run) {
     auto& action = *static_cast<std::function<void()>*>(run);
@@ -115,20 +45,31 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
     // The engine does not name the frame of a dialog; the panels attach to the window as a whole.
     const FrameInfo frame = me->topFrame();
     const std::string message = webkit_script_dialog_get_message(dialog);
-    // Held here too, so a completion the delegate drops while declining cannot close the dialog.
-    auto once = std::make_shared<DialogOnce>(dialog);
+    // Closed with the core's answer, or with the engine's "no" when the answer is dropped. Held here
+    // too, so a completion the delegate drops while declining cannot close the dialog.
+    auto once = answerOnce(Ref<WebKitScriptDialog>::retain(dialog), webkit_script_dialog_close);
     bool taken = false;
     switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
-        taken = delegate->runAlert(*me, message, frame, [once] { once->close(); });
+        taken = delegate->runAlert(*me, message, frame, [once] { once->answer(webkit_script_dialog_close); });
         break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        taken = delegate->runConfirm(*me, message, frame, [once](bool confirmed) { once->confirm(confirmed); });
+        taken = delegate->runConfirm(*me, message, frame, [once](bool confirmed) {
+            once->answer([&](WebKitScriptDialog* d) {
+                webkit_script_dialog_confirm_set_confirmed(d, confirmed);
+                webkit_script_dialog_close(d);
+            });
+        });
         break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT: {
         const char* defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
         taken = delegate->runPrompt(*me, message, defaultText ? std::optional<std::string>(defaultText) : std::nullopt,
-                                    frame, [once](std::optional<std::string> text) { once->prompt(text); });
+                                    frame, [once](std::optional<std::string> text) {
+                                        once->answer([&](WebKitScriptDialog* d) {
+                                            if (text) webkit_script_dialog_prompt_set_text(d, text->c_str());
+                                            webkit_script_dialog_close(d);
+                                        });
+                                    });
         break;
     }
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
@@ -144,9 +85,12 @@ gboolean EngineWebView::onRunFileChooser(WebKitWebView*, WebKitFileChooserReques
     if (!delegate) return FALSE;
     OpenPanelParameters parameters;
     parameters.allowsMultipleSelection = webkit_file_chooser_request_get_select_multiple(request);
-    auto once = std::make_shared<FileChoiceOnce>(request);
+    // Cancelled when the answer is dropped.
+    auto once = answerOnce(Ref<WebKitFileChooserRequest>::retain(request), webkit_file_chooser_request_cancel);
     const bool taken = delegate->runOpenPanel(*me, parameters, me->topFrame(),
-                                              [once](std::optional<std::vector<std::string>> paths) { once->answer(paths); });
+                                              [once](std::optional<std::vector<std::string>> paths) {
+                                                  once->answer([&](WebKitFileChooserRequest* r) { selectFiles(r, paths); });
+                                              });
     if (!taken) once->release();
     return taken;
 }
@@ -171,9 +115,12 @@ gboolean EngineWebView::onPermissionRequest(WebKitWebView*, WebKitPermissionRequ
     const MediaCaptureType type = audio && video ? MediaCaptureType::cameraAndMicrophone
                                   : video       ? MediaCaptureType::camera
                                                 : MediaCaptureType::microphone;
-    auto once = std::make_shared<PermissionOnce>(request);
-    delegate->requestMediaCapture(*me, frame.securityOrigin, frame, type,
-                                  [once](PermissionDecision decision) { once->answer(decision); });
+    // Denied when the answer is dropped.
+    auto once = answerOnce(Ref<WebKitPermissionRequest>::retain(request), webkit_permission_request_deny);
+    delegate->requestMediaCapture(*me, frame.securityOrigin, frame, type, [once](PermissionDecision decision) {
+        once->answer(decision == PermissionDecision::grant ? webkit_permission_request_allow
+                                                           : webkit_permission_request_deny);
+    });
     return TRUE;
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
@@ -18,10 +20,8 @@ namespace {
 constexpr const char* clientWorld = "brindlow-client";
 constexpr const char* ownerKey = "brindlow-engine-web-view";
 
-nlohmann::json parseBody(const std::string& json) {
-    auto value = nlohmann::json::parse(json, nullptr, false);
-    return value.is_discarded() ? nlohmann::json() : value;
-}
+// Whole numbers become exact integers, as in every reply the core reads.
+nlohmann::json parseBody(const std::string& json) { return json::parse(json).value_or(nlohmann::json()); }
 
 SecurityOrigin originOf(const std::optional<Url>& url) {
     if (!url) return {};
@@ -29,56 +29,33 @@ SecurityOrigin originOf(const std::optional<Url>& url) {
     return origin;
 }
 
-// The page's promise, settled once: by the core's answer, or rejected when the answer is dropped.
-class ReplyOnce {
-public:
-    explicit ReplyOnce(PageReply reply) : reply_(std::move(reply)) {}
-    ReplyOnce(const ReplyOnce&) = delete;
-    ReplyOnce& operator=(const ReplyOnce&) = delete;
-    ~ReplyOnce() {
-        if (!answered_) reply_.reject("No reply");
-    }
-    void answer(std::optional<nlohmann::json> value, std::optional<std::string> error) {
-        if (answered_) return;
-        answered_ = true;
-        if (value)
-            reply_.resolve(value->dump());
-        else
-            reply_.reject(error.value_or("No reply"));
-    }
+// The page's promise: settled by the core's answer, or rejected when the answer is dropped.
+void settle(PageReply& reply, const std::optional<nlohmann::json>& value, const std::optional<std::string>& error) {
+    if (value)
+        reply.resolve(value->dump());
+    else
+        reply.reject(error.value_or("No reply"));
+}
 
-private:
-    PageReply reply_;
-    bool answered_ = false;
-};
+void rejectUnanswered(PageReply& reply) {
+    reply.reject("No reply");
+}
 
 // The same for a handler of the client world, answered through the engine's own reply object.
-class ClientReplyOnce {
-public:
-    ClientReplyOnce(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(Ref<JSCContext>::retain(context)) {}
-    ClientReplyOnce(const ClientReplyOnce&) = delete;
-    ClientReplyOnce& operator=(const ClientReplyOnce&) = delete;
-    ~ClientReplyOnce() {
-        if (reply_) answer(std::nullopt, "No reply");
-    }
-    void answer(std::optional<nlohmann::json> value, std::optional<std::string> error) {
-        WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-        if (!reply) return;
-        // Reply values are made in the context the message came from.
-        auto result = value ? Ref<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), value->dump().c_str()))
-                            : Ref<JSCValue>();
-        if (result)
-            webkit_script_message_reply_return_value(reply, result.get());
-        else
-            webkit_script_message_reply_return_error_message(reply, error.value_or("No reply").c_str());
-        webkit_script_message_reply_unref(reply);
-    }
+// The same for a handler of the client world, answered through the engine's own reply object; reply
+// values are made in the context the message came from.
+void settle(WebKitScriptMessageReply* reply, JSCContext* context, const std::optional<nlohmann::json>& value,
+            const std::optional<std::string>& error) {
+    auto result = value ? Ref<JSCValue>::adopt(jsc_value_new_from_json(context, value->dump().c_str())) : Ref<JSCValue>();
+    if (result)
+        webkit_script_message_reply_return_value(reply, result.get());
+    else
+        webkit_script_message_reply_return_error_message(reply, error.value_or("No reply").c_str());
+}
 
-private:
-    WebKitScriptMessageReply* reply_;
-    Ref<JSCContext> context_;
-};
+void rejectUnanswered(WebKitScriptMessageReply* reply) {
+    webkit_script_message_reply_return_error_message(reply, "No reply");
+}
 
 }  // namespace
 
@@ -100,13 +77,15 @@ private:
 };
 
 EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                             const WebConfiguration& configuration)
+                             WebAppAddresses webApp, const WebConfiguration& configuration)
     : network_(network),
       downloads_(downloads),
+      webApp_(std::move(webApp)),
       contentManager_(Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
       lifeline_(std::make_shared<Lifeline>(Lifeline{this})),
       titleWatch_(std::make_shared<TitleWatch>()) {
-    WebKitSettings* settings = webkit_settings_new();
+    const auto owned = Ref<WebKitSettings>::adopt(webkit_settings_new());
+    WebKitSettings* settings = owned.get();
     webkit_settings_set_media_playback_requires_user_gesture(settings, configuration.mediaNeedsUserGesture);
     if (configuration.applicationNameForUserAgent) {
         const std::string& name = *configuration.applicationNameForUserAgent;
@@ -153,7 +132,7 @@ void EngineWebView::setUp(const WebConfiguration& configuration) {
     for (const UserScript& script : configuration.userScripts) {
         const bool client = script.world == ContentWorld::defaultClient;
         if (client && !script.mainFrameOnly) clientWorldMainFrameOnly_ = false;
-        const std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>> user(webkit_user_script_new_for_world(
+        const auto user = Ref<WebKitUserScript>::adopt(webkit_user_script_new_for_world(
             script.source.c_str(),
             script.mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             script.injectionTime == InjectionTime::documentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
@@ -320,9 +299,9 @@ void EngineWebView::receive(ReceivedPageMessage message, std::optional<PageReply
 
     std::optional<ScriptReply> answer;
     if (reply) {
-        auto once = std::make_shared<ReplyOnce>(std::move(*reply));
+        auto once = answerOnce(std::move(*reply), rejectUnanswered);
         answer.emplace([once](std::optional<nlohmann::json> value, std::optional<std::string> error) {
-            once->answer(std::move(value), std::move(error));
+            once->answer([&](PageReply& r) { settle(r, value, error); });
         });
     }
     deliver(*registration, std::move(delivered), std::move(answer));
@@ -362,9 +341,10 @@ void EngineWebView::receiveClientMessage(const ClientHandler& entry, JSCValue* b
 
     std::optional<ScriptReply> answer;
     if (reply) {
-        auto once = std::make_shared<ClientReplyOnce>(reply, jsc_value_get_context(body));
-        answer.emplace([once](std::optional<nlohmann::json> value, std::optional<std::string> error) {
-            once->answer(std::move(value), std::move(error));
+        auto once = answerOnce(Ref<WebKitScriptMessageReply>::retain(reply), rejectUnanswered);
+        auto context = Ref<JSCContext>::retain(jsc_value_get_context(body));
+        answer.emplace([once, context](std::optional<nlohmann::json> value, std::optional<std::string> error) {
+            once->answer([&](WebKitScriptMessageReply* r) { settle(r, context.get(), value, error); });
         });
     }
     deliver(entry.registration, std::move(message), std::move(answer));

@@ -15,6 +15,7 @@
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
+#include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
@@ -26,7 +27,7 @@ class NetworkSession;
 class EngineWebView final : public WebView {
 public:
     EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                  const WebConfiguration& configuration);
+                  WebAppAddresses webApp, const WebConfiguration& configuration);
     EngineWebView(const EngineWebView&) = delete;
     EngineWebView& operator=(const EngineWebView&) = delete;
     ~EngineWebView() override;
@@ -95,6 +96,7 @@ private:
     void decideResponseAfterAction(WebKitPolicyDecision* decision);
     void rememberDeferred(Deferred deferred);
     bool wasLinkActivated(const std::string& uri) const;
+    bool decidedAtResponse(const std::optional<Url>& url) const;
     void armTimeout(double seconds);
 
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -127,6 +129,7 @@ private:
 
     NetworkSession& network_;
     DownloadRegistry& downloads_;
+    WebAppAddresses webApp_;
     Ref<WebKitUserContentManager> contentManager_;
     Ref<WebKitWebView> view_;
     std::shared_ptr<Lifeline> lifeline_;

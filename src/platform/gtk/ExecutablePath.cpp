@@ -14,7 +14,8 @@ std::string webExtensionsDirectory() {
     const std::string executable = executablePath();
     if (executable.empty()) return {};
     const std::string folder = takeString(g_path_get_dirname(executable.c_str()));
-    for (const char* relative : {"web-extensions", "../lib/brindlow/web-extensions"}) {
+    // Next to it in the build folder; where the install rules put it otherwise.
+    for (const char* relative : {"web-extensions", BRINDLOW_INSTALLED_EXTENSIONS}) {
         std::string candidate = takeString(g_build_filename(folder.c_str(), relative, nullptr));
         if (g_file_test(candidate.c_str(), G_FILE_TEST_IS_DIR))
             return takeString(g_canonicalize_filename(candidate.c_str(), nullptr));

@@ -7,11 +7,11 @@ namespace brindlow::gtk {
 GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
     : app_(settings.appId),
       network_(settings.appId, settings.network),
-      engine_(network_),
+      engine_(network_, settings.webApp),
       cookies_(network_.get()),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),
-      defaults_(KeyFileDefaults::standardPath()),
+      defaults_(KeyFileUserDefaults::standardPath()),
       process_(gtk::executablePath()),
       loginItem_(AutostartLoginItem::standardPath(settings.appId), gtk::executablePath()),
       keepAwake_(app_.get()),

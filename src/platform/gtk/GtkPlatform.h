@@ -4,31 +4,35 @@
 
 #include "platform/Platform.h"
 #include "platform/gtk/AutostartLoginItem.h"
-#include "platform/gtk/Clipboard.h"
 #include "platform/gtk/DesktopApplication.h"
-#include "platform/gtk/DesktopNotifications.h"
-#include "platform/gtk/EngineCookies.h"
-#include "platform/gtk/EngineFactory.h"
-#include "platform/gtk/KeyFileDefaults.h"
+#include "platform/gtk/DesktopNotificationCentre.h"
+#include "platform/gtk/DesktopPasteboard.h"
+#include "platform/gtk/DesktopUrlOpener.h"
+#include "platform/gtk/EngineCookieStore.h"
+#include "platform/gtk/EngineWebEngine.h"
+#include "platform/gtk/GLibMainQueue.h"
+#include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/LocalProcess.h"
-#include "platform/gtk/MainLoop.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/SecretKeystore.h"
-#include "platform/gtk/SessionInhibitor.h"
-#include "platform/gtk/SoupHttp.h"
+#include "platform/gtk/SessionKeepAwake.h"
+#include "platform/gtk/SoupHttpClient.h"
 #include "platform/gtk/SystemCrypto.h"
-#include "platform/gtk/SystemOpener.h"
+#include "platform/gtk/SystemRandom.h"
 
 namespace brindlow::gtk {
 
+// What the Linux platform takes from the build settings. The adapters read nothing else.
 struct GtkPlatformSettings {
     std::string appId;
     std::string keychainService;
     NetworkSettings network;
+    WebAppAddresses webApp;
 };
 
 // Every platform service of the Linux desktop, made once by the entry point and kept for the run.
+// Each adapter is named after the contract it implements, led by how it does it.
 class GtkPlatform {
 public:
     explicit GtkPlatform(const GtkPlatformSettings& settings);
@@ -39,20 +43,20 @@ public:
     DesktopApplication& application() { return app_; }
 
 private:
-    MainLoop loop_;
+    GLibMainQueue loop_;
     DesktopApplication app_;
     NetworkSession network_;
-    EngineFactory engine_;
-    EngineCookies cookies_;
+    EngineWebEngine engine_;
+    EngineCookieStore cookies_;
     SoupHttpClientFactory http_;
-    DesktopNotifications notifications_;
-    KeyFileDefaults defaults_;
-    SystemOpener opener_;
-    Clipboard pasteboard_;
+    DesktopNotificationCentre notifications_;
+    KeyFileUserDefaults defaults_;
+    DesktopUrlOpener opener_;
+    DesktopPasteboard pasteboard_;
     LocalFiles files_;
     LocalProcess process_;
     AutostartLoginItem loginItem_;
-    SessionInhibitor keepAwake_;
+    SessionKeepAwake keepAwake_;
     SystemRandom random_;
     SystemCrypto crypto_;
     SecretKeystore keystore_;

@@ -18,9 +18,9 @@ NetworkSession::NetworkSession(const std::string& appId, const NetworkSettings& 
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
     if (!proxy_.empty()) {
-        WebKitNetworkProxySettings* proxySettings = webkit_network_proxy_settings_new(proxy_.c_str(), nullptr);
-        webkit_network_session_set_proxy_settings(session_.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxySettings);
-        webkit_network_proxy_settings_free(proxySettings);
+        const auto proxySettings =
+            Ref<WebKitNetworkProxySettings>::adopt(webkit_network_proxy_settings_new(proxy_.c_str(), nullptr));
+        webkit_network_session_set_proxy_settings(session_.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxySettings.get());
     }
 }
 

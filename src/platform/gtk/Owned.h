@@ -16,7 +16,8 @@ struct FreeWith {
     }
 };
 
-// Sole owners of GLib allocations that are not reference counted.
+// Sole owners of plain GLib allocations: strings, string arrays and errors. Every other handle is
+// held by a Ref (Ref.h).
 using GCharPtr = std::unique_ptr<char, FreeWith<g_free>>;
 using GStrvPtr = std::unique_ptr<char*, FreeWith<g_strfreev>>;
 using GErrorPtr = std::unique_ptr<GError, FreeWith<g_error_free>>;

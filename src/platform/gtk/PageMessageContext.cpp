@@ -5,8 +5,8 @@
 
 namespace brindlow::gtk {
 
-Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers, const std::string& site,
-                                             const std::string& appDomain, const std::string& secret) {
+Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers,
+                                             const WebAppAddresses& webApp, const std::string& secret) {
     auto context = Ref<WebKitWebContext>::adopt(webkit_web_context_new());
     const std::string directory = webExtensionsDirectory();
     if (directory.empty()) return context;
@@ -15,8 +15,10 @@ Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>&
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(sb)"));
     for (const PageHandlerName& handler : handlers)
         g_variant_builder_add(&builder, "(sb)", handler.name.c_str(), handler.withReply);
+    const std::string site = webApp.site ? webApp.site->absoluteString() : std::string();
     webkit_web_context_set_web_process_extensions_initialization_user_data(
-        context.get(), g_variant_new(wire::userDataType, &builder, site.c_str(), appDomain.c_str(), secret.c_str()));
+        context.get(),
+        g_variant_new(wire::userDataType, &builder, site.c_str(), webApp.appDomain.c_str(), secret.c_str()));
     webkit_web_context_set_web_process_extensions_directory(context.get(), directory.c_str());
     // The sandboxed web process cannot see the directory otherwise, and then silently loads nothing.
     webkit_web_context_add_path_to_sandbox(context.get(), directory.c_str(), TRUE);

@@ -7,6 +7,7 @@
 
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
+#include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
@@ -14,9 +15,10 @@ namespace brindlow::gtk {
 // page-message handlers named here.
 // Views of different handler sets need different contexts: the set travels to the web process once,
 // when it starts.
-// `site` and `appDomain` let the extension keep outside addresses out of the main frame; it marks the
-// loads it stops with `secret` (see wire::stoppedScheme), which the page never sees.
-Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers, const std::string& site,
-                                             const std::string& appDomain, const std::string& secret);
+// `webApp` lets the extension keep outside addresses out of the main frame (with no site it stops
+// nothing); it marks the loads it stops with `secret` (see wire::stoppedScheme), which the page
+// never sees.
+Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>& handlers,
+                                             const WebAppAddresses& webApp, const std::string& secret);
 
 }  // namespace brindlow::gtk

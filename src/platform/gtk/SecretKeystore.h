@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Keystore.h"
+#include "platform/gtk/Ref.h"
 
 namespace brindlow::gtk {
 
@@ -15,7 +16,6 @@ public:
     explicit SecretKeystore(std::string service);
     SecretKeystore(const SecretKeystore&) = delete;
     SecretKeystore& operator=(const SecretKeystore&) = delete;
-    ~SecretKeystore() override;
 
     std::optional<std::vector<std::uint8_t>> read(const std::string& account) const override;
     bool add(const std::string& account, const std::vector<std::uint8_t>& secret) override;
@@ -23,7 +23,7 @@ public:
 
 private:
     std::string service_;
-    SecretSchema* schema_;
+    Ref<SecretSchema> schema_;
 };
 
 }  // namespace brindlow::gtk

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/gtk/Ref.h"
+
 namespace brindlow::gtk {
 
 SignalConnection::SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data,
@@ -11,9 +13,8 @@ SignalConnection::SignalConnection(gpointer instance, const char* signal, GCallb
 }
 
 SignalConnection::SignalConnection(SignalConnection&& other) noexcept {
-    gpointer instance = g_weak_ref_get(&other.instance_);
-    g_weak_ref_init(&instance_, instance);
-    if (instance) g_object_unref(instance);
+    const auto instance = Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&other.instance_)));
+    g_weak_ref_init(&instance_, instance.get());
     id_ = std::exchange(other.id_, 0);
     g_weak_ref_set(&other.instance_, nullptr);
 }
@@ -21,9 +22,8 @@ SignalConnection::SignalConnection(SignalConnection&& other) noexcept {
 SignalConnection& SignalConnection::operator=(SignalConnection&& other) noexcept {
     if (this != &other) {
         disconnect();
-        gpointer instance = g_weak_ref_get(&other.instance_);
-        g_weak_ref_set(&instance_, instance);
-        if (instance) g_object_unref(instance);
+        const auto instance = Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&other.instance_)));
+        g_weak_ref_set(&instance_, instance.get());
         id_ = std::exchange(other.id_, 0);
         g_weak_ref_set(&other.instance_, nullptr);
     }
@@ -37,10 +37,8 @@ SignalConnection::~SignalConnection() {
 
 void SignalConnection::disconnect() {
     if (id_ == 0) return;
-    if (gpointer instance = g_weak_ref_get(&instance_)) {
-        g_signal_handler_disconnect(instance, id_);
-        g_object_unref(instance);
-    }
+    if (const auto instance = Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&instance_))))
+        g_signal_handler_disconnect(instance.get(), id_);
     id_ = 0;
     g_weak_ref_set(&instance_, nullptr);
 }

@@ -40,11 +40,14 @@ class App:
         self.process: Optional[subprocess.Popen] = None
         self.helpers = {}
         self.runs = 0
+        self.output: Optional[Path] = None  # what the running process prints goes here
+        self.ended = ""  # how the process ended, once stop() has seen it end
 
     def start(self, *args: str) -> "App":
         self.logs.mkdir(parents=True, exist_ok=True)
         self.runs += 1
-        with open(self.logs / f"app-{self.runs}.out", "ab") as out:
+        self.output, self.ended = self.logs / f"app-{self.runs}.out", ""
+        with open(self.output, "ab") as out:
             self.process = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT)
         return self
 
@@ -68,11 +71,33 @@ class App:
             raise AssertionError("a second start of the binary did not hand over to the running one")
 
     def window(self, timeout: float = 60) -> int:
-        """The main window once it is on screen."""
+        """The main window once it is on screen; fails at once when the app has ended instead."""
         def shown():
             self._note_helpers()
-            return self.running() and x11.windows(self.pid)
-        return wait_for(shown, timeout, "the app's window to be shown")[0]
+            if not self.running():
+                raise AssertionError(f"the app ended before its window was shown: {self.state()}")
+            return x11.windows(self.pid)
+        try:
+            return wait_for(shown, timeout, "the app's window to be shown")[0]
+        except AssertionError as failure:
+            if "timed out" not in str(failure):
+                raise
+            raise AssertionError(f"{failure}; {self.state()}") from None
+
+    def state(self) -> str:
+        """Whether the app runs or how it ended, with the end of what it printed: for failure messages."""
+        if self.process is None:
+            return "the app was not started"
+        code = self.process.poll()
+        said = self.output_tail()
+        how = "it still runs" if code is None else f"it exited with status {code}"
+        return f"{how}; its output ends: {said!r}" if said else f"{how}; it printed nothing"
+
+    def output_tail(self, size: int = 600) -> str:
+        try:
+            return self.output.read_bytes()[-size:].decode(errors="replace").strip()
+        except (AttributeError, OSError):
+            return ""
 
     def visible_windows(self) -> list:
         return x11.windows(self.pid) if self.running() else []
@@ -87,7 +112,8 @@ class App:
             return wait_for(titled, timeout, f"a window titled {expected!r}")
         except AssertionError:
             seen = [x11.title(w) for w in self.visible_windows()]
-            raise AssertionError(f"no window titled {expected!r} within {timeout:g} s; titles seen: {seen}")
+            raise AssertionError(f"no window titled {expected!r} within {timeout:g} s; titles seen: {seen}; "
+                                 f"{self.state()}")
 
     def _note_helpers(self):
         for pid in descendants(self.pid):
@@ -97,24 +123,34 @@ class App:
         self._note_helpers()
         return self.process.wait(timeout)
 
-    def stop(self, timeout: float = 10):
-        """Ends the app (if still running) and every helper process it started, by PID."""
+    def stop(self, timeout: float = 10) -> str:
+        """Ends the app (if still running) and every helper process it started, by PID. Says how it ended,
+        also in app-N.exit beside its output."""
         if self.process is None:
-            return
+            return ""
+        if self.ended:
+            return self.ended
         if self.running():
             self._note_helpers()
             self.process.send_signal(signal.SIGTERM)
             try:
                 self.process.wait(timeout)
+                ended = f"ended on SIGTERM from the harness, status {self.process.returncode}"
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+                ended = f"killed: still running {timeout:g} s after SIGTERM"
+        else:
+            ended = f"had exited by itself, status {self.process.returncode}"
+        self.ended = ended
+        self.output.with_suffix(".exit").write_text(ended + "\n")
         for pid in self.leftovers():
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
         self.helpers.clear()
+        return ended
 
     def leftovers(self) -> list:
         """Helper processes of this app still running (after it ended, there should be none)."""

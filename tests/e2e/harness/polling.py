@@ -44,6 +44,14 @@ class PollingCase(E2ECase):
         return wait_for(lambda: len(self.polls(path, since, host)) >= count and self.polls(path, since, host),
                         timeout, f"{count} requests of {path}")
 
+    def summaries_by_check(self, since: int = 0) -> list:
+        """For each finished website check, whether it fetched the summary. A check has finished once the
+        next one went out: the app asks for the summary after the check's reply and starts no check while
+        one is outstanding, and the stand-in logs a request before it answers."""
+        checks, summaries = self.polls(WEBSITE, since), self.polls(SUMMARY, since)
+        return [any(check["seq"] < s["seq"] < after["seq"] for s in summaries)
+                for check, after in zip(checks, checks[1:])]
+
     def wait_primed(self, host: str = None):
         """Until the app has taken a first mail reply: its mail requests carry the cursor it was given."""
         return wait_for(lambda: [e for e in self.polls(MAIL, host=host) if query(e).get("after") == NEWEST_MAIL],

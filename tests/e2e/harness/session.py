@@ -35,8 +35,11 @@ def sealed_env(temp: Path) -> dict:
 def start_xvfb(width: int = 1600, height: int = 1000):
     """An Xvfb server on a free display: (process, ":N"), or (None, "") when it did not start."""
     read, write = os.pipe()
+    # -noreset: by default the server resets whenever its last client leaves, and a client that connects
+    # during the reset is turned away ("cannot open display"). Between tests the last client is often a
+    # screenshot or an xdotool call, so the app started next would exit at once, about one start in 40.
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as pipe:

@@ -11,6 +11,11 @@ PYTHON = "/usr/bin/python3"  # has python3-gi; another python on PATH may not
 ENV_KEY = "BRINDLOW_E2E"
 
 
+def under_ci() -> bool:
+    """CI set to anything but empty, "0" or "false": every test must run there, so a skip is a failure."""
+    return os.environ.get("CI", "") not in ("", "0", "false")
+
+
 @dataclass(frozen=True)
 class Settings:
     app: str            # path of the brindlow binary, empty when the target is not built

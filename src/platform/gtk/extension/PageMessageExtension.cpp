@@ -15,8 +15,8 @@
 #include "platform/gtk/PageMessageWire.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
+#include "platform/gtk/WebAppAddresses.h"
 #include "platform/gtk/extension/SerialisedOrigin.h"
-#include "site/Classification.h"
 
 namespace brindlow::gtk {
 namespace {
@@ -33,8 +33,7 @@ struct Handler {
 struct ExtensionState {
     WebKitWebProcessExtension* extension = nullptr;  // owns this state
     std::vector<Handler> handlers;
-    std::optional<Url> site;
-    std::string appDomain;
+    WebAppAddresses webApp;
     std::string secret;
     SignalConnection pageCreated;
     std::vector<SignalConnection> requests;
@@ -313,12 +312,12 @@ void readUserData(GVariant* userData, ExtensionState& state) {
     const char* appDomain = nullptr;
     const char* secret = nullptr;
     g_variant_get(userData, "(a(sb)&s&s&s)", &iter, &site, &appDomain, &secret);
+    const auto handlers = Ref<GVariantIter>::adopt(iter);
     const char* name = nullptr;
     gboolean withReply = FALSE;
-    while (g_variant_iter_next(iter, "(&sb)", &name, &withReply)) state.handlers.push_back({name, withReply != FALSE});
-    g_variant_iter_free(iter);
-    state.site = Url::parse(site);
-    state.appDomain = appDomain;
+    while (g_variant_iter_next(handlers.get(), "(&sb)", &name, &withReply))
+        state.handlers.push_back({name, withReply != FALSE});
+    state.webApp = WebAppAddresses{Url::parse(site), appDomain};
     state.secret = secret;
 }
 
@@ -336,11 +335,11 @@ bool isMainFrameDocument(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
 // and lets the view decide where the address goes (the browser, in practice). Iframes are not stopped.
 gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
     const auto& state = *static_cast<ExtensionState*>(data);
-    if (!state.site || state.secret.empty() || !isMainFrameDocument(page, request, redirected)) return FALSE;
+    if (!state.webApp.site || state.secret.empty() || !isMainFrameDocument(page, request, redirected)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(request);
     const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) return FALSE;
-    if (SiteDoor::isHome(url, *state.site) || SiteDoor::inApp(url, state.appDomain)) return FALSE;
+    if (state.webApp.owns(url)) return FALSE;
     const std::string stopped = std::string(wire::stoppedScheme) + ":" + state.secret + ":" +
                                 takeString(g_uri_escape_string(uri, nullptr, FALSE));
     webkit_uri_request_set_uri(request, stopped.c_str());

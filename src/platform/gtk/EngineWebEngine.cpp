@@ -1,6 +1,5 @@
-#include "platform/gtk/EngineFactory.h"
+#include "platform/gtk/EngineWebEngine.h"
 
-#include "base/Settings.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"
@@ -8,10 +7,13 @@
 
 namespace brindlow::gtk {
 
-EngineFactory::EngineFactory(NetworkSession& network)
-    : network_(network), downloads_(network.get()), secret_(takeString(g_uuid_string_random())) {}
+EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp)
+    : network_(network),
+      webApp_(std::move(webApp)),
+      downloads_(network.get()),
+      secret_(takeString(g_uuid_string_random())) {}
 
-std::unique_ptr<WebView> EngineFactory::makeWebView(const WebConfiguration& configuration) {
+std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& configuration) {
     HandlerSet set;
     std::vector<PageHandlerName> names;
     for (const MessageHandlerRegistration& registration : configuration.handlers) {
@@ -21,20 +23,19 @@ std::unique_ptr<WebView> EngineFactory::makeWebView(const WebConfiguration& conf
     }
     auto& context = contexts_[set];
     if (!context) {
-        context = makePageMessageContext(names, settings().site.absoluteString(), settings().appDomain, secret_);
+        context = makePageMessageContext(names, webApp_, secret_);
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
-    return std::make_unique<EngineWebView>(context.get(), network_, downloads_, configuration);
+    return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration);
 }
 
-void EngineFactory::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {
-    auto* me = static_cast<EngineFactory*>(self);
+void EngineWebEngine::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {
+    auto* me = static_cast<EngineWebEngine*>(self);
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     EngineWebView* owner = view ? EngineWebView::owning(view) : nullptr;
-    GError* cancelled = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "Stopped");
-    webkit_uri_scheme_request_finish_error(request, cancelled);
-    g_error_free(cancelled);
+    const GErrorPtr cancelled(g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "Stopped"));
+    webkit_uri_scheme_request_finish_error(request, cancelled.get());
     // Only the extension knows the secret: anything else asking for this scheme is refused and no more.
     const std::string prefix = std::string(wire::stoppedScheme) + ":" + me->secret_ + ":";
     if (!owner || uri.compare(0, prefix.size(), prefix) != 0) return;

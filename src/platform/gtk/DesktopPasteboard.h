@@ -5,7 +5,7 @@
 namespace brindlow::gtk {
 
 // The display's clipboard.
-class Clipboard final : public Pasteboard {
+class DesktopPasteboard final : public Pasteboard {
 public:
     void setString(const std::string& text) override;
 };

@@ -1,4 +1,4 @@
-#include "platform/gtk/MainLoop.h"
+#include "platform/gtk/GLibMainQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 namespace brindlow::gtk {
 
 // Posted work waits here; one idle source drains it, so the order is the order of posting.
-struct MainLoop::Queue {
+struct GLibMainQueue::Queue {
     std::mutex mutex;
     std::deque<Once<void()>> work;
     guint source = 0;
@@ -45,12 +45,12 @@ void forgetTimer(gpointer data) {
 
 }  // namespace
 
-class MainLoop::LoopTimer final : public Timer {
+class GLibMainQueue::GLibTimer final : public Timer {
 public:
-    explicit LoopTimer(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
-    LoopTimer(const LoopTimer&) = delete;
-    LoopTimer& operator=(const LoopTimer&) = delete;
-    ~LoopTimer() override { invalidate(); }
+    explicit GLibTimer(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
+    GLibTimer(const GLibTimer&) = delete;
+    GLibTimer& operator=(const GLibTimer&) = delete;
+    ~GLibTimer() override { invalidate(); }
 
     void invalidate() override {
         state_->valid = false;
@@ -62,27 +62,27 @@ private:
     std::shared_ptr<TimerState> state_;
 };
 
-MainLoop::MainLoop() : queue_(std::make_shared<Queue>()) {}
+GLibMainQueue::GLibMainQueue() : queue_(std::make_shared<Queue>()) {}
 
-MainLoop::~MainLoop() {
+GLibMainQueue::~GLibMainQueue() {
     std::lock_guard lock(queue_->mutex);
     queue_->closed = true;
     queue_->work.clear();
 }
 
-Instant MainLoop::now() const {
+Instant GLibMainQueue::now() const {
     return Instant{static_cast<double>(g_get_real_time()) / 1e6};
 }
 
-std::unique_ptr<Timer> MainLoop::oneShot(Seconds after, std::function<void()> action) {
+std::unique_ptr<Timer> GLibMainQueue::oneShot(Seconds after, std::function<void()> action) {
     return schedule(after, false, std::move(action));
 }
 
-std::unique_ptr<Timer> MainLoop::repeating(Seconds interval, std::function<void()> action) {
+std::unique_ptr<Timer> GLibMainQueue::repeating(Seconds interval, std::function<void()> action) {
     return schedule(interval, true, std::move(action));
 }
 
-std::unique_ptr<Timer> MainLoop::schedule(Seconds delay, bool repeats, std::function<void()> action) {
+std::unique_ptr<Timer> GLibMainQueue::schedule(Seconds delay, bool repeats, std::function<void()> action) {
     auto state = std::make_shared<TimerState>();
     state->action = std::move(action);
     state->repeats = repeats;
@@ -96,10 +96,10 @@ std::unique_ptr<Timer> MainLoop::schedule(Seconds delay, bool repeats, std::func
     else
         state->source = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(clamped * 1000)),
                                            fireTimer, weak, forgetTimer);
-    return std::make_unique<LoopTimer>(std::move(state));
+    return std::make_unique<GLibTimer>(std::move(state));
 }
 
-void MainLoop::post(Once<void()> work) {
+void GLibMainQueue::post(Once<void()> work) {
     std::lock_guard lock(queue_->mutex);
     if (queue_->closed) return;
     queue_->work.push_back(std::move(work));
@@ -108,7 +108,7 @@ void MainLoop::post(Once<void()> work) {
     queue_->source = g_idle_add_full(G_PRIORITY_DEFAULT, drain, held, release);
 }
 
-gboolean MainLoop::drain(gpointer data) {
+gboolean GLibMainQueue::drain(gpointer data) {
     auto& queue = **static_cast<std::shared_ptr<Queue>*>(data);
     std::deque<Once<void()>> batch;
     {
@@ -120,7 +120,7 @@ gboolean MainLoop::drain(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void MainLoop::release(gpointer data) {
+void GLibMainQueue::release(gpointer data) {
     std::unique_ptr<std::shared_ptr<Queue>> owned(static_cast<std::shared_ptr<Queue>*>(data));
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
-#include "platform/gtk/KeyFileDefaults.h"
+#include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/WindowFrames.h"
@@ -23,16 +23,16 @@ private:
     std::string path_;
 };
 
-TEST(KeyFileDefaults, ValuesKeepTheirTypeAndSurviveARestart) {
+TEST(KeyFileUserDefaults, ValuesKeepTheirTypeAndSurviveARestart) {
     TempFolder folder;
     const std::string path = folder.file("config/brindlow/defaults.ini");
     {
-        KeyFileDefaults defaults(path);
+        KeyFileUserDefaults defaults(path);
         defaults.setBoolean("loginAsked", true);
         defaults.setNumber("swapWait", 15.5);
         defaults.setString("ownerKey", "line one\nline two = [x]");
     }
-    KeyFileDefaults again(path);
+    KeyFileUserDefaults again(path);
     EXPECT_EQ(again.boolean("loginAsked"), true);
     EXPECT_EQ(again.number("swapWait"), 15.5);
     EXPECT_EQ(again.string("ownerKey"), "line one\nline two = [x]");
@@ -42,7 +42,7 @@ TEST(KeyFileDefaults, ValuesKeepTheirTypeAndSurviveARestart) {
 
     again.setString("swapWait", "now a text");
     EXPECT_EQ(again.number("swapWait"), std::nullopt);
-    EXPECT_EQ(KeyFileDefaults(path).string("swapWait"), "now a text");
+    EXPECT_EQ(KeyFileUserDefaults(path).string("swapWait"), "now a text");
 }
 
 TEST(WindowFrames, SizeAndMaximizedComeBackByName) {

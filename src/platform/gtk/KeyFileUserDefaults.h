@@ -11,9 +11,9 @@ namespace brindlow::gtk {
 
 // The user defaults in a key file ($XDG_CONFIG_HOME/brindlow/defaults.ini), each change written
 // at once and atomically. Values keep their type in the key file's own forms.
-class KeyFileDefaults final : public UserDefaults {
+class KeyFileUserDefaults final : public UserDefaults {
 public:
-    explicit KeyFileDefaults(std::string path);
+    explicit KeyFileUserDefaults(std::string path);
     static std::string standardPath();
 
     std::optional<bool> boolean(std::string_view key) const override;

@@ -1,14 +1,19 @@
 // Loads pages from two loopback origins in a real web view and prints every page message that
 // reaches the UI process as "name|body|main|origin", and every reported link activation as
-// "link|address|main|origin", one per line, then quits. The expected lines
-// are checked by page-message-origins.sh.
+// "link|address|main|origin", one per line, then quits. The expected lines are checked by
+// page-message-origins.sh, which says how many to wait for:
+//   brindlow_page_message_probe LINES
+// The pages post the messages that must not arrive together with those that must, so the probe
+// quits a second after the last expected line (or after two minutes, whatever came).
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
@@ -60,10 +65,27 @@ std::string page(const Probe& probe, const char* path) {
     return "<p>plain</p>";
 }
 
-void printMessage(const ReceivedPageMessage& m) {
-    std::printf("%s|%s|%s|%s://%s:%u\n", m.name.c_str(), m.bodyJson.c_str(), m.isMainFrame ? "main" : "sub",
-                m.protocol.c_str(), m.host.c_str(), m.port);
+struct Run {
+    GMainLoop* loop = nullptr;
+    long expected = 0;
+    long printed = 0;
+};
+Run run;
+
+gboolean quit(gpointer) {
+    g_main_loop_quit(run.loop);
+    return G_SOURCE_REMOVE;
+}
+
+void printLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+    if (++run.printed == run.expected) g_timeout_add_seconds(1, quit, nullptr);
+}
+
+void printMessage(const ReceivedPageMessage& m) {
+    printLine(m.name + "|" + m.bodyJson + "|" + (m.isMainFrame ? "main" : "sub") + "|" + m.protocol + "://" + m.host +
+              ":" + std::to_string(m.port));
 }
 
 void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
@@ -73,13 +95,11 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
 }
 
 guint listen(SoupServer* server) {
-    GError* error = nullptr;
-    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
-    if (error) g_error("listen: %s", error->message);
-    GSList* uris = soup_server_get_uris(server);
-    const guint port = static_cast<guint>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return port;
+    GErrorOut error;
+    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out());
+    if (error) g_error("listen: %s", error.get()->message);
+    const auto uris = adoptList<GUri>(soup_server_get_uris(server));
+    return static_cast<guint>(g_uri_get_port(uris.front().get()));
 }
 
 }  // namespace
@@ -96,7 +116,7 @@ int main(int argc, char** argv) {
 
     const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
     // No home address: the probe keeps every address in the view.
-    auto context = makePageMessageContext(handlers, "", "", "");
+    auto context = makePageMessageContext(handlers, WebAppAddresses{}, "");
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
     auto viewRef = Ref<WebKitWebView>::sink(view);
     GtkWidget* window = gtk_window_new();
@@ -122,8 +142,8 @@ int main(int argc, char** argv) {
         const char* host = nullptr;
         guint16 port = 0;
         g_variant_get(webkit_user_message_get_parameters(message), "(&sb&s&sq)", &uri, &main, &protocol, &host, &port);
-        std::printf("link|%s|%s|%s://%s:%u\n", uri, main ? "main" : "sub", protocol, host, port);
-        std::fflush(stdout);
+        printLine(std::string("link|") + uri + "|" + (main ? "main" : "sub") + "|" + protocol + "://" + host + ":" +
+                  std::to_string(port));
         return TRUE;
     }), nullptr);
 
@@ -144,17 +164,14 @@ int main(int argc, char** argv) {
     auto dataDocument = Ref<WebKitWebView>::sink(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
     PageMessageReceiver dataReceiver(dataDocument.get(), handlers, [](ReceivedPageMessage m, std::optional<PageReply>) {
-        std::printf("%s|%s|data-view\n", m.name.c_str(), m.bodyJson.c_str());
-        std::fflush(stdout);
+        printLine(m.name + "|" + m.bodyJson + "|data-view");
     });
     webkit_web_view_load_uri(dataDocument.get(),
                              "data:text/html,<script>webkit.messageHandlers.emailFrame.postMessage('data-url')</script>");
-    const double seconds = argc > 1 ? g_ascii_strtod(argv[1], nullptr) : 4.0;
     auto loop = Ref<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
-    g_timeout_add(static_cast<guint>(seconds * 1000), [](gpointer l) {
-        g_main_loop_quit(static_cast<GMainLoop*>(l));
-        return G_SOURCE_REMOVE;
-    }, loop.get());
+    run.loop = loop.get();
+    run.expected = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+    g_timeout_add_seconds(120, quit, nullptr);
     g_main_loop_run(loop.get());
     std::printf("ports|%u|%u\n", probe.topPort, probe.otherPort);
     gtk_window_destroy(GTK_WINDOW(window));

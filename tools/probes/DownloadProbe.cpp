@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Settings.h"
-#include "platform/gtk/EngineFactory.h"
+#include "platform/gtk/EngineWebEngine.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
@@ -119,12 +118,9 @@ int main() {
     g_signal_connect(service.get(), "run", G_CALLBACK(onConnection), nullptr);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
-    installSettings(Settings{*Url::parse(base + "/"), "example.net", 5.0,
-                             *Url::parse("https://www.example.org/download/mac.json"),
-                             *Url::parse("https://www.example.org/download/Brindlow.dmg"), folder, "com.example.Probe",
-                             "com.example.Probe.identity", ""});
     NetworkSession network("com.example.BrindlowDownloadProbe", NetworkSettings{});
-    EngineFactory engine(network);
+    // The loopback server is the web app's home, so its pages stay in the view.
+    EngineWebEngine engine(network, WebAppAddresses{Url::parse(base + "/"), "example.net"});
     auto view = engine.makeWebView(WebConfiguration{});
     auto probe = std::make_shared<Probe>(folder);
     view->setNavigationDelegate(probe);

@@ -1,4 +1,4 @@
-#include "platform/gtk/SoupHttp.h"
+#include "platform/gtk/SoupHttpClient.h"
 
 #include <cmath>
 #include <set>

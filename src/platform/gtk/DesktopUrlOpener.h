@@ -6,7 +6,7 @@ namespace brindlow::gtk {
 
 // Hands addresses and files to the desktop: the default application for each, and the file
 // manager's ShowItems over D-Bus (the parent folder when no file manager answers).
-class SystemOpener final : public UrlOpener {
+class DesktopUrlOpener final : public UrlOpener {
 public:
     void open(const Url& url) override;
     void openFile(const std::string& path) override;

@@ -1,4 +1,4 @@
-#include "platform/gtk/EngineCookies.h"
+#include "platform/gtk/EngineCookieStore.h"
 
 #include <libsoup/soup.h>
 
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/Ref.h"
 
 namespace brindlow::gtk {
 
@@ -23,18 +24,6 @@ Cookie fromSoup(SoupCookie* soup) {
     return cookie;
 }
 
-using SoupCookiePtr = std::unique_ptr<SoupCookie, FreeWith<soup_cookie_free>>;
-using DateTimePtr = std::unique_ptr<GDateTime, FreeWith<g_date_time_unref>>;
-
-// A list of cookies handed over by the engine: the list and every cookie in it.
-struct CookieList {
-    GList* list = nullptr;
-    explicit CookieList(GList* taken) : list(taken) {}
-    CookieList(const CookieList&) = delete;
-    CookieList& operator=(const CookieList&) = delete;
-    ~CookieList() { g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
-};
-
 template <typename Done>
 struct Pending {
     Done done;
@@ -42,7 +31,7 @@ struct Pending {
 
 }  // namespace
 
-void EngineCookies::getAllCookies(Once<void(std::vector<Cookie>)> done) {
+void EngineCookieStore::getAllCookies(Once<void(std::vector<Cookie>)> done) {
     using Call = Pending<Once<void(std::vector<Cookie>)>>;
     auto call = std::make_unique<Call>(Call{std::move(done)});
     webkit_cookie_manager_get_all_cookies(
@@ -50,20 +39,22 @@ void EngineCookies::getAllCookies(Once<void(std::vector<Cookie>)> done) {
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> pending(static_cast<Call*>(data));
             GErrorOut error;
-            const CookieList owned{webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out())};
+            const auto owned = adoptList<SoupCookie>(
+                webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out()));
             std::vector<Cookie> cookies;
-            for (GList* item = owned.list; item; item = item->next) cookies.push_back(fromSoup(static_cast<SoupCookie*>(item->data)));
+            for (const Ref<SoupCookie>& cookie : owned) cookies.push_back(fromSoup(cookie.get()));
             pending->done(std::move(cookies));
         },
         call.release());
 }
 
-void EngineCookies::setCookie(const Cookie& cookie, Once<void()> done) {
-    const SoupCookiePtr soup(soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
-                                             cookie.path.c_str(), -1));
+void EngineCookieStore::setCookie(const Cookie& cookie, Once<void()> done) {
+    const auto soup = Ref<SoupCookie>::adopt(soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(),
+                                                             cookie.domain.c_str(), cookie.path.c_str(), -1));
     soup_cookie_set_secure(soup.get(), cookie.secure);
     if (cookie.expiry) {
-        const DateTimePtr expires(g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(cookie.expiry->sinceEpoch))));
+        const auto expires =
+            Ref<GDateTime>::adopt(g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(cookie.expiry->sinceEpoch))));
         soup_cookie_set_expires(soup.get(), expires.get());
     }
     using Call = Pending<Once<void()>>;

@@ -1,4 +1,4 @@
-#include "platform/gtk/DesktopNotifications.h"
+#include "platform/gtk/DesktopNotificationCentre.h"
 
 #include <cstring>
 #include <memory>
@@ -6,7 +6,6 @@
 
 #include "platform/gtk/BannerPolicy.h"
 #include "platform/gtk/NotifyCall.h"
-#include "platform/gtk/Owned.h"
 #include "platform/gtk/Ref.h"
 
 namespace brindlow::gtk {
@@ -31,14 +30,13 @@ GVariant* notifyArguments(const NotifyCall& call) {
                          call.summary.c_str(), call.body.c_str(), &actions, &hints, call.expireTimeout);
 }
 
-using SchemaPtr = std::unique_ptr<GSettingsSchema, FreeWith<g_settings_schema_unref>>;
-
 // GNOME keeps per-application notification switches in a relocatable schema; other desktops have
 // none, and looking the schema up (instead of naming it to GSettings) keeps its absence harmless.
 std::optional<DesktopPolicy> desktopPolicy(const std::string& appId) {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source) return std::nullopt;
-    const SchemaPtr schema(g_settings_schema_source_lookup(source, "org.gnome.desktop.notifications.application", TRUE));
+    const auto schema =
+        Ref<GSettingsSchema>::adopt(g_settings_schema_source_lookup(source, "org.gnome.desktop.notifications.application", TRUE));
     if (!schema || !g_settings_schema_has_key(schema.get(), "enable") ||
         !g_settings_schema_has_key(schema.get(), "show-banners"))
         return std::nullopt;
@@ -50,30 +48,30 @@ std::optional<DesktopPolicy> desktopPolicy(const std::string& appId) {
 
 }  // namespace
 
-struct DesktopNotifications::State {
-    DesktopNotifications* owner = nullptr;
+struct DesktopNotificationCentre::State {
+    DesktopNotificationCentre* owner = nullptr;
     Ref<GDBusConnection> bus;
     guint subscription = 0;
     std::map<std::string, std::uint32_t> serverIds;  // our identifier → the server's id
     std::map<std::uint32_t, Shown> shown;
 };
 
-DesktopNotifications::DesktopNotifications(MainQueue& mainQueue, const Application& app, std::string appId)
+DesktopNotificationCentre::DesktopNotificationCentre(MainQueue& mainQueue, const Application& app, std::string appId)
     : mainQueue_(mainQueue), app_(app), appId_(std::move(appId)), state_(std::make_shared<State>()) {
     state_->owner = this;
 }
 
-DesktopNotifications::~DesktopNotifications() {
+DesktopNotificationCentre::~DesktopNotificationCentre() {
     if (state_->subscription != 0) g_dbus_connection_signal_unsubscribe(state_->bus.get(), state_->subscription);
     state_->owner = nullptr;
 }
 
-GDBusConnection* DesktopNotifications::bus() const {
+GDBusConnection* DesktopNotificationCentre::bus() const {
     GApplication* app = g_application_get_default();
     return app ? g_application_get_dbus_connection(app) : nullptr;
 }
 
-void DesktopNotifications::subscribe() {
+void DesktopNotificationCentre::subscribe() {
     if (state_->subscription != 0) return;
     GDBusConnection* connection = bus();
     if (!connection) return;
@@ -84,13 +82,13 @@ void DesktopNotifications::subscribe() {
                                                               state_.get(), nullptr);
 }
 
-void DesktopNotifications::requestAuthorization(std::uint32_t, Once<void(bool granted)> done) {
+void DesktopNotificationCentre::requestAuthorization(std::uint32_t, Once<void(bool granted)> done) {
     getSettings([done = std::move(done)](NotificationSettings settings) mutable {
         done(settings.authorizationStatus == AuthorizationStatus::authorized);
     });
 }
 
-void DesktopNotifications::getSettings(Once<void(NotificationSettings)> done) {
+void DesktopNotificationCentre::getSettings(Once<void(NotificationSettings)> done) {
     subscribe();
     const std::optional<DesktopPolicy> policy = desktopPolicy(appId_);
     GDBusConnection* connection = bus();
@@ -114,7 +112,7 @@ void DesktopNotifications::getSettings(Once<void(NotificationSettings)> done) {
         std::make_unique<Call>(Call{policy, std::move(done)}).release());
 }
 
-void DesktopNotifications::add(const NotificationRequest& request, Once<void(bool added)> done) {
+void DesktopNotificationCentre::add(const NotificationRequest& request, Once<void(bool added)> done) {
     subscribe();
     std::uint32_t presentation = Presentation::banner | Presentation::list | Presentation::sound;
     if (app_.isActive()) {
@@ -160,7 +158,7 @@ void DesktopNotifications::add(const NotificationRequest& request, Once<void(boo
         call.release());
 }
 
-void DesktopNotifications::onSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+void DesktopNotificationCentre::onSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                                     GVariant* parameters, gpointer data) {
     auto* state = static_cast<State*>(data);
     if (std::strcmp(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
@@ -190,9 +188,9 @@ namespace {
 constexpr const char* settingsProgram = "/usr/bin/gnome-control-center";
 }  // namespace
 
-bool DesktopNotifications::hasSettingsPanel() const { return g_file_test(settingsProgram, G_FILE_TEST_IS_EXECUTABLE); }
+bool DesktopNotificationCentre::hasSettingsPanel() const { return g_file_test(settingsProgram, G_FILE_TEST_IS_EXECUTABLE); }
 
-void DesktopNotifications::openSettingsPanel() {
+void DesktopNotificationCentre::openSettingsPanel() {
     if (!hasSettingsPanel()) return;
     const char* argv[] = {settingsProgram, "notifications", nullptr};
     g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);

@@ -1,4 +1,4 @@
-#include "platform/gtk/KeyFileDefaults.h"
+#include "platform/gtk/KeyFileUserDefaults.h"
 
 #include <cmath>
 
@@ -15,15 +15,15 @@ constexpr const char* strings = "Strings";
 
 }  // namespace
 
-KeyFileDefaults::KeyFileDefaults(std::string path) : path_(std::move(path)), file_(Ref<GKeyFile>::adopt(g_key_file_new())) {
+KeyFileUserDefaults::KeyFileUserDefaults(std::string path) : path_(std::move(path)), file_(Ref<GKeyFile>::adopt(g_key_file_new())) {
     g_key_file_load_from_file(file_.get(), path_.c_str(), G_KEY_FILE_NONE, nullptr);
 }
 
-std::string KeyFileDefaults::standardPath() {
+std::string KeyFileUserDefaults::standardPath() {
     return takeString(g_build_filename(g_get_user_config_dir(), "brindlow", "defaults.ini", nullptr));
 }
 
-std::optional<std::string> KeyFileDefaults::raw(std::string_view key, const char* type) const {
+std::optional<std::string> KeyFileUserDefaults::raw(std::string_view key, const char* type) const {
     const std::string name(key);
     if (!g_key_file_has_key(file_.get(), type, name.c_str(), nullptr)) return std::nullopt;
     GErrorOut error;
@@ -32,14 +32,14 @@ std::optional<std::string> KeyFileDefaults::raw(std::string_view key, const char
     return value;
 }
 
-std::optional<bool> KeyFileDefaults::boolean(std::string_view key) const {
+std::optional<bool> KeyFileUserDefaults::boolean(std::string_view key) const {
     const auto text = raw(key, booleans);
     if (text == "true") return true;
     if (text == "false") return false;
     return std::nullopt;
 }
 
-std::optional<double> KeyFileDefaults::number(std::string_view key) const {
+std::optional<double> KeyFileUserDefaults::number(std::string_view key) const {
     const auto text = raw(key, numbers);
     if (!text || text->empty()) return std::nullopt;
     char* end = nullptr;
@@ -48,25 +48,25 @@ std::optional<double> KeyFileDefaults::number(std::string_view key) const {
     return value;
 }
 
-std::optional<std::string> KeyFileDefaults::string(std::string_view key) const {
+std::optional<std::string> KeyFileUserDefaults::string(std::string_view key) const {
     return raw(key, strings);
 }
 
-void KeyFileDefaults::setBoolean(std::string_view key, bool value) {
+void KeyFileUserDefaults::setBoolean(std::string_view key, bool value) {
     write(key, booleans, value ? "true" : "false");
 }
 
-void KeyFileDefaults::setNumber(std::string_view key, double value) {
+void KeyFileUserDefaults::setNumber(std::string_view key, double value) {
     char text[G_ASCII_DTOSTR_BUF_SIZE];
     g_ascii_dtostr(text, sizeof text, value);
     write(key, numbers, text);
 }
 
-void KeyFileDefaults::setString(std::string_view key, const std::string& value) {
+void KeyFileUserDefaults::setString(std::string_view key, const std::string& value) {
     write(key, strings, value);
 }
 
-void KeyFileDefaults::write(std::string_view key, const char* type, const std::string& value) {
+void KeyFileUserDefaults::write(std::string_view key, const char* type, const std::string& value) {
     const std::string name(key);
     for (const char* group : {booleans, numbers, strings})
         if (group != type) g_key_file_remove_key(file_.get(), group, name.c_str(), nullptr);

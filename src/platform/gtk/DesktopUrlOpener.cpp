@@ -1,4 +1,4 @@
-#include "platform/gtk/SystemOpener.h"
+#include "platform/gtk/DesktopUrlOpener.h"
 
 #include <gtk/gtk.h>
 
@@ -30,15 +30,15 @@ void onShown(GObject* source, GAsyncResult* result, gpointer folder) {
 
 }  // namespace
 
-void SystemOpener::open(const Url& url) {
+void DesktopUrlOpener::open(const Url& url) {
     launch(url.absoluteString());
 }
 
-void SystemOpener::openFile(const std::string& path) {
+void DesktopUrlOpener::openFile(const std::string& path) {
     launch(fileUri(path));
 }
 
-void SystemOpener::revealFile(const std::string& path) {
+void DesktopUrlOpener::revealFile(const std::string& path) {
     const std::string folder = takeString(g_path_get_dirname(path.c_str()));
     GDBusConnection* bus = g_application_get_default()
                                ? g_application_get_dbus_connection(g_application_get_default())
@@ -54,7 +54,7 @@ void SystemOpener::revealFile(const std::string& path) {
                            G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, onShown, g_strdup(folder.c_str()));
 }
 
-std::optional<std::string> SystemOpener::applicationName(const Url& url) const {
+std::optional<std::string> DesktopUrlOpener::applicationName(const Url& url) const {
     const std::string scheme(url.scheme());
     auto app = Ref<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
     if (!app) return std::nullopt;

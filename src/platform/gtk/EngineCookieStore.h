@@ -7,9 +7,9 @@
 namespace brindlow::gtk {
 
 // The cookies of the persistent network session.
-class EngineCookies final : public CookieStore {
+class EngineCookieStore final : public CookieStore {
 public:
-    explicit EngineCookies(WebKitNetworkSession* session) : manager_(webkit_network_session_get_cookie_manager(session)) {}
+    explicit EngineCookieStore(WebKitNetworkSession* session) : manager_(webkit_network_session_get_cookie_manager(session)) {}
 
     void getAllCookies(Once<void(std::vector<Cookie>)> done) override;
     void setCookie(const Cookie& cookie, Once<void()> done) override;

@@ -15,12 +15,12 @@ namespace brindlow::gtk {
 
 // The core's clock, timers and main queue on the GLib main loop: the one adapter between the
 // core's event model and GLib's.
-class MainLoop final : public Clock, public Timers, public MainQueue {
+class GLibMainQueue final : public Clock, public Timers, public MainQueue {
 public:
-    MainLoop();
-    MainLoop(const MainLoop&) = delete;
-    MainLoop& operator=(const MainLoop&) = delete;
-    ~MainLoop() override;
+    GLibMainQueue();
+    GLibMainQueue(const GLibMainQueue&) = delete;
+    GLibMainQueue& operator=(const GLibMainQueue&) = delete;
+    ~GLibMainQueue() override;
 
     Instant now() const override;
     std::unique_ptr<Timer> oneShot(Seconds after, std::function<void()> action) override;
@@ -29,7 +29,7 @@ public:
     void post(Once<void()> work) override;
 
 private:
-    class LoopTimer;
+    class GLibTimer;
     struct Queue;
 
     std::unique_ptr<Timer> schedule(Seconds delay, bool repeats, std::function<void()> action);

@@ -11,15 +11,16 @@
 #include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Ref.h"
+#include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
 // Makes the engine's web views, all in the one persistent network session.
-class EngineFactory final : public WebEngine {
+class EngineWebEngine final : public WebEngine {
 public:
-    explicit EngineFactory(NetworkSession& network);
-    EngineFactory(const EngineFactory&) = delete;
-    EngineFactory& operator=(const EngineFactory&) = delete;
+    EngineWebEngine(NetworkSession& network, WebAppAddresses webApp);
+    EngineWebEngine(const EngineWebEngine&) = delete;
+    EngineWebEngine& operator=(const EngineWebEngine&) = delete;
 
     std::unique_ptr<WebView> makeWebView(const WebConfiguration& configuration) override;
 
@@ -29,6 +30,7 @@ private:
     using HandlerSet = std::vector<std::pair<std::string, bool>>;
 
     NetworkSession& network_;
+    WebAppAddresses webApp_;
     DownloadRegistry downloads_;
     std::string secret_;
     // One web context per set of page-world handler names: the set reaches a web process when it starts.

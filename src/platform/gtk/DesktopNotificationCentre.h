@@ -15,12 +15,12 @@ namespace brindlow::gtk {
 // Notifications through the desktop's notification server (org.freedesktop.Notifications on the
 // session bus). Whether a server answers stands in for the permission; clicks come back as the
 // server's ActionInvoked signal.
-class DesktopNotifications final : public NotificationCentre {
+class DesktopNotificationCentre final : public NotificationCentre {
 public:
-    DesktopNotifications(MainQueue& mainQueue, const Application& app, std::string appId);
-    DesktopNotifications(const DesktopNotifications&) = delete;
-    DesktopNotifications& operator=(const DesktopNotifications&) = delete;
-    ~DesktopNotifications() override;
+    DesktopNotificationCentre(MainQueue& mainQueue, const Application& app, std::string appId);
+    DesktopNotificationCentre(const DesktopNotificationCentre&) = delete;
+    DesktopNotificationCentre& operator=(const DesktopNotificationCentre&) = delete;
+    ~DesktopNotificationCentre() override;
 
     void setDelegate(std::weak_ptr<NotificationDelegate> delegate) override { delegate_ = std::move(delegate); }
     void requestAuthorization(std::uint32_t options, Once<void(bool granted)> done) override;

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/MainLoop.h"
+#include "platform/gtk/GLibMainQueue.h"
 
 namespace brindlow::gtk {
 namespace {
@@ -15,8 +15,8 @@ void runUntil(Done done) {
     while (!done()) g_main_context_iteration(nullptr, TRUE);
 }
 
-TEST(MainLoop, OneShotFiresOnceAndRepeatingKeepsGoingUntilInvalidated) {
-    MainLoop loop;
+TEST(GLibMainQueue, OneShotFiresOnceAndRepeatingKeepsGoingUntilInvalidated) {
+    GLibMainQueue loop;
     int once = 0;
     int repeated = 0;
     auto oneShot = loop.oneShot(0.001, [&] { ++once; });
@@ -35,8 +35,8 @@ TEST(MainLoop, OneShotFiresOnceAndRepeatingKeepsGoingUntilInvalidated) {
     EXPECT_EQ(repeated, 3);
 }
 
-TEST(MainLoop, ADroppedOrInvalidatedTimerNeverFires) {
-    MainLoop loop;
+TEST(GLibMainQueue, ADroppedOrInvalidatedTimerNeverFires) {
+    GLibMainQueue loop;
     bool fired = false;
     loop.oneShot(0.001, [&] { fired = true; });
     auto invalidated = loop.oneShot(0.001, [&] { fired = true; });
@@ -48,8 +48,8 @@ TEST(MainLoop, ADroppedOrInvalidatedTimerNeverFires) {
     EXPECT_FALSE(fired);
 }
 
-TEST(MainLoop, ATimerMayDropItsOwnHandleWhileFiring) {
-    MainLoop loop;
+TEST(GLibMainQueue, ATimerMayDropItsOwnHandleWhileFiring) {
+    GLibMainQueue loop;
     int fired = 0;
     std::unique_ptr<Timer> self;
     self = loop.repeating(0.001, [&] {
@@ -62,8 +62,8 @@ TEST(MainLoop, ATimerMayDropItsOwnHandleWhileFiring) {
     EXPECT_EQ(fired, 1);
 }
 
-TEST(MainLoop, PostedWorkRunsLaterInOrderFromAnyThread) {
-    MainLoop loop;
+TEST(GLibMainQueue, PostedWorkRunsLaterInOrderFromAnyThread) {
+    GLibMainQueue loop;
     std::vector<std::string> ran;
     loop.post([&] {
         ran.push_back("first");

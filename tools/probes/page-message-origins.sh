@@ -3,12 +3,16 @@
 # the true origin of the frame that owns the function it called, that unattributable ones drop,
 # and that link activations are reported with their frame even when the page hides the click.
 set -euo pipefail
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing: scripts/install-deps.sh --tests installs it."
+  if [ "${CI:-}" = true ]; then exit 1; fi
+  exit 77
+fi
 probe="$1"
-out=$(GTK_A11Y=none xvfb-run -a "$probe" 5 2>/dev/null)
-ports=$(grep '^ports|' <<<"$out")
-top=$(cut -d'|' -f2 <<<"$ports")
-other=$(cut -d'|' -f3 <<<"$ports")
-expected=$(cat <<END
+# The lines expected from pages served on the ports top and other.
+expected_for() {
+  local top="$1" other="$2"
+  cat <<END
 emailFrame|"top"|main|http://127.0.0.1:$top
 emailFrame|"top-after-forged-origin"|main|http://127.0.0.1:$top
 brindlowKey|{"ask":"yes"}|main|http://127.0.0.1:$top
@@ -24,7 +28,10 @@ link|http://127.0.0.1:$top/nowhere#a|main|http://127.0.0.1:$top
 link|http://localhost:$other/elsewhere|sub|http://localhost:$other
 emailFrame|"built-in"|main|://:0
 END
-)
+}
+out=$(GTK_A11Y=none xvfb-run -a "$probe" "$(expected_for 0 0 | wc -l)" 2>/dev/null)
+ports=$(grep '^ports|' <<<"$out")
+expected=$(expected_for "$(cut -d'|' -f2 <<<"$ports")" "$(cut -d'|' -f3 <<<"$ports")")
 got=$(grep -v '^ports|' <<<"$out" | sort)
 if [ "$got" != "$(sort <<<"$expected")" ]; then
   echo "page messages differ from what was expected:"

@@ -7,9 +7,9 @@
 namespace brindlow::gtk {
 
 // Keeps the session from suspending and from going idle while a token lives.
-class SessionInhibitor final : public KeepAwake {
+class SessionKeepAwake final : public KeepAwake {
 public:
-    explicit SessionInhibitor(GtkApplication* app) : app_(app) {}
+    explicit SessionKeepAwake(GtkApplication* app) : app_(app) {}
     std::unique_ptr<AwakeToken> begin(const std::string& reason) override;
 
 private:

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/Url.h"
+#include "site/Classification.h"
+
+namespace brindlow::gtk {
+
+// The web app's home address and company-site domain, from the build settings. They tell the web
+// app's own addresses from outside ones, in the UI process and in the web process extension alike.
+struct WebAppAddresses {
+    std::optional<Url> site;
+    std::string appDomain;
+
+    // True for an address on the home origin or the company-site domain.
+    bool owns(const std::optional<Url>& url) const {
+        return (site && SiteDoor::isHome(url, *site)) || SiteDoor::inApp(url, appDomain);
+    }
+};
+
+}  // namespace brindlow::gtk
