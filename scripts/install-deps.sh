@@ -14,6 +14,8 @@ test_packages=(
   dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick curl gir1.2-gtk-4.0
   # runs the page scripts the shell injects, in unit tests
   nodejs
+  # moves the app's wall clock in the connect-flow scenario instead of waiting ten minutes
+  libfaketime
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

@@ -3,8 +3,10 @@ and waits; the browser's "brindlow:" callback reaches the running app through th
 own web view redeems the ticket on the company-site domain, so the session lands in its cookie store
 and stays after a restart. Callbacks that complete no pending sign-in redeem nothing."""
 
+from pathlib import Path
+
 from harness.signing import REDEEM, SignInCase, form_of, query_of
-from harness.wait import wait_for
+from harness.wait import holds_for, wait_for
 
 TICKET = "T1cket_-T1cket_-T1cket_-T1cket_-T1cket_-abc"
 COMPANY = "0123456789abcdef"
@@ -54,6 +56,10 @@ class BrowserSignIn(SignInCase):
         self.assertEqual(len(self.sign_in_addresses()), 1, "signed in again after the restart")
 
     def test_a_browser_that_completes_the_sign_in_reaches_the_app_through_the_desktop(self):
+        # A one-second watchdog: the redeem's start must stop it, or the app would restart itself.
+        defaults = Path(self.settings.temp) / "home" / ".config" / "brindlow" / "defaults.ini"
+        defaults.parent.mkdir(parents=True, exist_ok=True)
+        defaults.write_text("[Numbers]\nswapWait=1\n")
         self.browser.complete_flows()
         self.require_sign_in()
         self.app.start()
@@ -61,6 +67,8 @@ class BrowserSignIn(SignInCase):
         self.app.wait_title(ACME_TITLE)
         redeem = self.redeems()[0]
         self.assertEqual((redeem["status"], form_of(redeem)), (303, ["ticket", "verifier"]), redeem.get("note"))
+        self.assertTrue(holds_for(self.app.running, 3), "the app restarted itself after a good redeem")
+        self.assertNotIn("swapRestarted", defaults.read_text())
 
     def test_a_callback_naming_the_company_site_domain_is_redeemed_there(self):
         self.redeem_at_app_domain()

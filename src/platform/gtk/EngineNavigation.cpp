@@ -89,9 +89,19 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     if (!delegate) return false;
     asked.targetFrame = activatedIn ? *activatedIn : topFrame();
     auto once = decisionOnce(decision);
-    delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
+    const bool formPost = isFormPost(uri, request);
+    if (formPost) formPost_->stage = FormPost::Stage::let;
+    std::weak_ptr<Lifeline> life = lifeline_;
+    delegate->decideActionPolicy(*this, asked, [once, formPost, life](ActionPolicy policy) {
         switch (policy) {
-        case ActionPolicy::allow: once->answer(webkit_policy_decision_use); break;
+        case ActionPolicy::allow:
+            // Our own form's POST leaves only once the web process has its marks.
+            if (auto alive = life.lock(); formPost && alive && alive->view) {
+                alive->view->markFormPost(once);
+                return;
+            }
+            once->answer(webkit_policy_decision_use);
+            break;
         case ActionPolicy::cancel: once->answer(webkit_policy_decision_ignore); break;
         case ActionPolicy::download: once->answer(webkit_policy_decision_download); break;
         }
@@ -209,6 +219,11 @@ void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
 }
 
 void EngineWebView::load(const WebRequest& request) {
+    if (request.body) {
+        loadFormPost(request);
+        return;
+    }
+    formPost_.reset();
     auto engineRequest = Ref<WebKitURIRequest>::adopt(webkit_uri_request_new(request.url.absoluteString().c_str()));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest.get()))
         for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
@@ -235,16 +250,23 @@ gboolean EngineWebView::onLoadTimeout(gpointer self) {
 
 void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
+    if (me->formPost_ && me->formPost_->stage == FormPost::Stage::page) {
+        me->formPageLoadChanged(event);
+        return;
+    }
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
         if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
         me->timedOut_ = false;
     }
     if (event != WEBKIT_LOAD_STARTED) return;
+    // A form post's own start, or another load that took its place: either way it is on its way.
+    me->formPost_.reset();
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);
 }
 
 gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
+    me->formPost_.reset();
     if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
     const bool timedOut = std::exchange(me->timedOut_, false);
     // Only a load that never showed its page is a provisional failure; the engine's own error page

@@ -12,6 +12,7 @@
 
 #include "platform/WebConfiguration.h"
 #include "platform/WebView.h"
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
@@ -84,6 +85,15 @@ private:
         std::string uri;
         FrameInfo frame;
     };
+    // A POST with a body on its way out through a page of ours (see FormPostPage): that page loads,
+    // then submits the form; the POST's own start is this view's start of navigation.
+    struct FormPost {
+        enum class Stage { page, submitting, let };
+        std::string address;
+        HeaderFields marks;
+        double timeout = 0;
+        Stage stage = Stage::page;
+    };
 
     void setUp(const WebConfiguration& configuration);
     void receive(ReceivedPageMessage message, std::optional<PageReply> reply);
@@ -98,6 +108,11 @@ private:
     bool wasLinkActivated(const std::string& uri) const;
     bool decidedAtResponse(const std::optional<Url>& url) const;
     void armTimeout(double seconds);
+    // Form posts (EngineFormPost.cpp).
+    void loadFormPost(const WebRequest& request);
+    bool isFormPost(const char* uri, WebKitURIRequest* request) const;
+    void markFormPost(std::shared_ptr<AnswerOnce<Ref<WebKitPolicyDecision>>> decision);
+    void formPageLoadChanged(WebKitLoadEvent event);
 
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
@@ -150,6 +165,7 @@ private:
     guint loadTimeout_ = 0;
     bool timedOut_ = false;
     bool startingDownload_ = false;
+    std::optional<FormPost> formPost_;
     std::vector<SignalConnection> connections_;
 };
 
