@@ -76,7 +76,7 @@ def open_directly(app_id: str, address: str):
     """What the desktop does with an address for a running GApplication: its D-Bus Open call."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     bus.call_sync(app_id, "/" + app_id.replace(".", "/"), "org.freedesktop.Application", "Open",
-                  GLib.Variant("(assa{sv})", ([address], "", {})), None, Gio.DBusCallFlags.NONE, 10000, None)
+                  GLib.Variant("(asa{sv})", ([address], {})), None, Gio.DBusCallFlags.NONE, 10000, None)
 
 
 def one_run(way: str, app: App, standin: StandIn, browser: FakeBrowser, settings: Settings, app_id: str) -> float:

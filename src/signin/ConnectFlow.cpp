@@ -1,13 +1,12 @@
-#include <algorithm>
-
 #include "signin/SignIn.h"
 
 namespace brindlow {
 
 void SignIn::connect(const Url& url) {
-    std::vector<QueryItem> items = url.queryItems().value_or(std::vector<QueryItem>{});
-    std::erase_if(items, [](const QueryItem& item) { return item.name == "app"; });
-    items.insert(items.begin(), QueryItem{"app", "1"});
+    // "app" = "1" first, then the page's own items but its "app" ones, in their order.
+    std::vector<QueryItem> items{{"app", "1"}};
+    for (QueryItem& item : url.queryItems().value_or(std::vector<QueryItem>{}))
+        if (item.name != "app") items.push_back(std::move(item));
     const std::optional<Url> address = url.withQueryItems(items);
     if (!address) return;
     connectingSince = platform_.clock.now();

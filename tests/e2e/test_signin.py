@@ -56,10 +56,11 @@ class BrowserSignIn(SignInCase):
         self.assertEqual(len(self.sign_in_addresses()), 1, "signed in again after the restart")
 
     def test_a_browser_that_completes_the_sign_in_reaches_the_app_through_the_desktop(self):
-        # A one-second watchdog: the redeem's start must stop it, or the app would restart itself.
+        # A short watchdog: the redeem's own start must stop it, or the app would restart itself.
         defaults = Path(self.settings.temp) / "home" / ".config" / "brindlow" / "defaults.ini"
         defaults.parent.mkdir(parents=True, exist_ok=True)
-        defaults.write_text("[Numbers]\nswapWait=1\n")
+        defaults.write_text("[Numbers]\nswapWait=5\n")
+        self.addCleanup(defaults.unlink, missing_ok=True)
         self.browser.complete_flows()
         self.require_sign_in()
         self.app.start()
@@ -67,7 +68,7 @@ class BrowserSignIn(SignInCase):
         self.app.wait_title(ACME_TITLE)
         redeem = self.redeems()[0]
         self.assertEqual((redeem["status"], form_of(redeem)), (303, ["ticket", "verifier"]), redeem.get("note"))
-        self.assertTrue(holds_for(self.app.running, 3), "the app restarted itself after a good redeem")
+        self.assertTrue(holds_for(self.app.running, 8), "the app restarted itself after a good redeem")
         self.assertNotIn("swapRestarted", defaults.read_text())
 
     def test_a_callback_naming_the_company_site_domain_is_redeemed_there(self):

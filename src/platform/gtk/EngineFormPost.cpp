@@ -4,7 +4,9 @@
 // redirects take effect in the view. The request's other header fields go to the web process
 // extension just before the POST is let go, and it adds them to that one request (and takes them off
 // the requests after its redirects). The page's own load is not reported: the view's start of
-// navigation is the POST's.
+// navigation is the POST's. The POST is known by its policy question (a form submission, POST, to
+// the address), never by the order of load events: those of the page and of the load it replaced
+// may arrive around it in any order.
 #include <libsoup/soup.h>
 
 #include "platform/gtk/EngineWebView.h"
@@ -39,33 +41,35 @@ void EngineWebView::loadFormPost(const WebRequest& request) {
     if (!page) return;
     webkit_web_view_load_html(view_.get(), page->html.c_str(), page->base.c_str());
     cleanse(page->html);
-    formPost_ = FormPost{request.url.absoluteString(), std::move(page->marks), request.timeout, FormPost::Stage::page};
+    formPost_ = FormPost{request.url.absoluteString(), std::move(page->marks), request.timeout, false};
     armTimeout(request.timeout);
 }
 
-void EngineWebView::formPageLoadChanged(WebKitLoadEvent event) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    formPost_->stage = FormPost::Stage::submitting;
-    // The page's load ended the time-out; the POST has one of its own.
+bool EngineWebView::isFormPost(WebKitNavigationAction* action) const {
+    if (!formPost_ || formPost_->let) return false;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    return request && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+           g_strcmp0(webkit_uri_request_get_http_method(request), "POST") == 0 &&
+           formPost_->address == webkit_uri_request_get_uri(request);
+}
+
+void EngineWebView::letFormPost(ActionPolicy policy, Decision decision) {
+    if (policy != ActionPolicy::allow || !formPost_) {
+        formPost_.reset();
+        decision->answer(policy == ActionPolicy::download ? webkit_policy_decision_download : webkit_policy_decision_ignore);
+        return;
+    }
+    formPost_->let = true;
+    // The POST's own time-out, whatever the page's load and the one it replaced did to the last one.
     armTimeout(formPost_->timeout);
-}
-
-bool EngineWebView::isFormPost(const char* uri, WebKitURIRequest* request) const {
-    return formPost_ && formPost_->stage == FormPost::Stage::submitting && uri && formPost_->address == uri &&
-           g_strcmp0(webkit_uri_request_get_http_method(request), "POST") == 0;
-}
-
-void EngineWebView::markFormPost(Decision decision) {
     GVariantBuilder fields;
     g_variant_builder_init(&fields, G_VARIANT_TYPE("a(ss)"));
-    std::string address;
-    if (formPost_) {
-        address = formPost_->address;
-        for (const auto& [name, value] : formPost_->marks) g_variant_builder_add(&fields, "(ss)", name.c_str(), value.c_str());
-    }
+    for (const auto& [name, value] : formPost_->marks) g_variant_builder_add(&fields, "(ss)", name.c_str(), value.c_str());
+    // It leaves only once the web process has its marks.
     webkit_web_view_send_message_to_page(
         view_.get(),
-        webkit_user_message_new(wire::markFormPostName, g_variant_new(wire::markFormPostType, address.c_str(), &fields)),
+        webkit_user_message_new(wire::markFormPostName,
+                                g_variant_new(wire::markFormPostType, formPost_->address.c_str(), &fields)),
         nullptr, onMarked, std::make_unique<Marking>(Marking{std::move(decision)}).release());
 }
 

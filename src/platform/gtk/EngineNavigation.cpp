@@ -89,19 +89,16 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     if (!delegate) return false;
     asked.targetFrame = activatedIn ? *activatedIn : topFrame();
     auto once = decisionOnce(decision);
-    const bool formPost = isFormPost(uri, request);
-    if (formPost) formPost_->stage = FormPost::Stage::let;
-    std::weak_ptr<Lifeline> life = lifeline_;
-    delegate->decideActionPolicy(*this, asked, [once, formPost, life](ActionPolicy policy) {
+    if (isFormPost(action)) {
+        std::weak_ptr<Lifeline> life = lifeline_;
+        delegate->decideActionPolicy(*this, asked, [once, life](ActionPolicy policy) {
+            if (auto alive = life.lock(); alive && alive->view) alive->view->letFormPost(policy, once);
+        });
+        return true;
+    }
+    delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
         switch (policy) {
-        case ActionPolicy::allow:
-            // Our own form's POST leaves only once the web process has its marks.
-            if (auto alive = life.lock(); formPost && alive && alive->view) {
-                alive->view->markFormPost(once);
-                return;
-            }
-            once->answer(webkit_policy_decision_use);
-            break;
+        case ActionPolicy::allow: once->answer(webkit_policy_decision_use); break;
         case ActionPolicy::cancel: once->answer(webkit_policy_decision_ignore); break;
         case ActionPolicy::download: once->answer(webkit_policy_decision_download); break;
         }
@@ -250,23 +247,19 @@ gboolean EngineWebView::onLoadTimeout(gpointer self) {
 
 void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
-    if (me->formPost_ && me->formPost_->stage == FormPost::Stage::page) {
-        me->formPageLoadChanged(event);
-        return;
-    }
+    // While a form post is on its way, the only load reported is its POST's start.
+    if (me->formPost_ && !(me->formPost_->let && event == WEBKIT_LOAD_STARTED)) return;
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
         if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
         me->timedOut_ = false;
     }
     if (event != WEBKIT_LOAD_STARTED) return;
-    // A form post's own start, or another load that took its place: either way it is on its way.
     me->formPost_.reset();
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);
 }
 
 gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
-    me->formPost_.reset();
     if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
     const bool timedOut = std::exchange(me->timedOut_, false);
     // Only a load that never showed its page is a provisional failure; the engine's own error page

@@ -85,14 +85,14 @@ private:
         std::string uri;
         FrameInfo frame;
     };
-    // A POST with a body on its way out through a page of ours (see FormPostPage): that page loads,
-    // then submits the form; the POST's own start is this view's start of navigation.
+    // A POST with a body on its way out through a page of ours (see FormPostPage): the page loads
+    // and submits its form; until the POST is let go, no load of the view is reported (those are the
+    // page's own, or the ends of what it replaced), and the first start after it is the POST's.
     struct FormPost {
-        enum class Stage { page, submitting, let };
         std::string address;
         HeaderFields marks;
         double timeout = 0;
-        Stage stage = Stage::page;
+        bool let = false;
     };
 
     void setUp(const WebConfiguration& configuration);
@@ -110,9 +110,8 @@ private:
     void armTimeout(double seconds);
     // Form posts (EngineFormPost.cpp).
     void loadFormPost(const WebRequest& request);
-    bool isFormPost(const char* uri, WebKitURIRequest* request) const;
-    void markFormPost(std::shared_ptr<AnswerOnce<Ref<WebKitPolicyDecision>>> decision);
-    void formPageLoadChanged(WebKitLoadEvent event);
+    bool isFormPost(WebKitNavigationAction* action) const;
+    void letFormPost(ActionPolicy policy, std::shared_ptr<AnswerOnce<Ref<WebKitPolicyDecision>>> decision);
 
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
