@@ -17,6 +17,8 @@ test_packages=(
   nodejs
   # a software TPM for the device-key tests
   swtpm libtss2-tcti-swtpm0
+  # moves the app's wall clock in the connect-flow scenario instead of waiting ten minutes
+  libfaketime
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

@@ -4,7 +4,7 @@ namespace brindlow {
 
 AppDelegate::AppDelegate(Platform& platform)
     : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
-      browserSignIn(std::make_shared<SignIn>()),
+      browserSignIn(std::make_shared<SignIn>(platform, static_cast<SignIn::Shell&>(*this))),
       downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
       calls(std::make_shared<Calls>(platform)),
       confirmBridge(std::make_shared<ConfirmBridge>(platform, static_cast<ConfirmBridge::Shell&>(*this))),
@@ -38,6 +38,22 @@ void AppDelegate::open(const std::string& path, const std::string& company) {
 
 void AppDelegate::startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) {
     if (web) web->page().startDownload(request, std::move(started));
+}
+
+void AppDelegate::loadInMainView(const WebRequest& request) {
+    if (web) web->page().load(request);
+}
+
+void AppDelegate::showInMainView(const std::string& html) {
+    if (web) web->page().loadHTMLString(html);
+}
+
+void AppDelegate::reloadMainView() {
+    if (web) web->reload();
+}
+
+void AppDelegate::stopMainView() {
+    if (web) web->page().stopLoading();
 }
 
 }  // namespace brindlow

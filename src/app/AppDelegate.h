@@ -29,7 +29,8 @@ class AppDelegate final : public std::enable_shared_from_this<AppDelegate>,
                           private Poller::Shell,
                           private Downloads::Shell,
                           private UpdateCheck::Shell,
-                          private ConfirmBridge::Shell {
+                          private ConfirmBridge::Shell,
+                          private SignIn::Shell {
 public:
     explicit AppDelegate(Platform& platform);
     ~AppDelegate() override;
@@ -45,7 +46,7 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
     void applicationDidBecomeActive() override;
     void openUrls(const std::vector<Url>& urls) override;
-    void showWindow();
+    void showWindow() override;
     void zoomIn();
     void zoomOut();
     void zoomReset();
@@ -54,7 +55,7 @@ public:
     void newEmail();
     void toggleLogin();
     void updateLoginItem();
-    void restart();
+    void restart() override;
 
     // ---- What it owns ----
     std::unique_ptr<Window> window;
@@ -90,6 +91,11 @@ private:
     void open(const std::string& path) override;
     void open(const std::string& path, const std::string& company) override;
     void startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) override;
+    // SignIn::Shell: the main web view.
+    void loadInMainView(const WebRequest& request) override;
+    void showInMainView(const std::string& html) override;
+    void reloadMainView() override;
+    void stopMainView() override;
 
     Platform& platform_;
     // The shell's one background HTTP client, made on first use.

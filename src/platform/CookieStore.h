@@ -8,7 +8,8 @@
 namespace brindlow {
 
 // The cookies of the default persistent website data store, shared by every web view.
-// Both operations complete on the main queue.
+// Both operations complete on the main queue, also when they fail: a read that fails answers an
+// empty list, a cookie that cannot be set completes all the same.
 class CookieStore {
 public:
     virtual ~CookieStore() = default;

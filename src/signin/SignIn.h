@@ -1,29 +1,97 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "base/Instant.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
+#include "platform/WebRequest.h"
+#include "signin/Secret.h"
 
 namespace brindlow {
 
-// Signing in through the system browser. Not built yet: only the swap watch is kept (and stopped
-// when a load starts); every operation below says what happens meanwhile. Lives on the main loop.
+// Signing in through the system browser: the proof-key hand-off (verifier and challenge, the
+// sign-in address opened in the browser, the waiting page and its buttons), the "brindlow:"
+// callbacks, the redemption of the ticket by the main web view, the watchdog of that swap, and the
+// connect flow. Lives on the main loop; made with std::make_shared, since its callbacks hold it weakly.
 class SignIn final : public std::enable_shared_from_this<SignIn> {
 public:
+    // What the sign-in needs from the rest of the shell.
+    class Shell {
+    public:
+        virtual ~Shell() = default;
+        // The main window, which the alerts go on; null before it exists.
+        virtual Window* mainWindow() const = 0;
+        // Brings the main window to the front, makes it key and activates the application.
+        virtual void showWindow() = 0;
+        // The main web view: the address it shows (absent when nothing is loaded), a load in it, a
+        // built-in page shown in it without a base address, the app's Reload, and stopping its load.
+        virtual std::optional<Url> shownAddress() const = 0;
+        virtual void loadInMainView(const WebRequest& request) = 0;
+        virtual void showInMainView(const std::string& html) = 0;
+        virtual void reloadMainView() = 0;
+        virtual void stopMainView() = 0;
+        // A new sign-in ends every call.
+        virtual void closeCalls() = 0;
+        // Quits and starts the application again.
+        virtual void restart() = 0;
+    };
+
+    // What a sign-in in the browser waits for: the address opened there and the verifier that must
+    // come with the ticket.
+    struct PendingSignIn {
+        Url start;
+        Secret verifier;
+    };
+
+    SignIn(Platform& platform, Shell& shell);
+    SignIn(const SignIn&) = delete;
+    SignIn& operator=(const SignIn&) = delete;
+
+    // ---- Browser hand-off ----
+    // The web app's sign-in page at url was about to load in the main web view.
     void signIn(const Url& url);
+    // Unpadded URL-safe Base64 of data.
+    static std::string base64URL(const Crypto& crypto, std::span<const std::uint8_t> data);
+    // The display name of the browser that opens url, without a trailing " Browser".
+    std::optional<std::string> browserName(const Url& url) const;
+    // The waiting page's buttons: "open", "copy", "cancel".
     void waitingSays(const ScriptMessage& message);
-    // Addresses of the application's scheme handed over by the system.
+    void signInFailed(const std::string& message, const Url& retrying);
+
+    // ---- Callbacks, redemption, watchdog, connect ----
+    // Addresses of the application's scheme handed over by the system, in order.
     void open(const std::vector<Url>& urls);
+    void redeem(const std::string& ticket, const std::string& verifier, const std::string& company);
+    // A connect page was about to load: the flow goes on in the browser.
     void connect(const Url& url);
+    void watchSwap();
+    void swapHung();
     // A load of the main web view has started: the swap is not stuck.
     void navigationStarted();
 
-    // ---- State ----
-    // Watchdog of the sign-in swap; kept (invalidated) once a load starts.
+    // ---- State: written only by the operations above ----
+    bool preparingSignIn = false;
+    std::optional<PendingSignIn> pendingSignIn;
+    // The site the ticket is redeemed on.
+    Url redeemAt;
+    // When the last connect flow went to the browser.
+    std::optional<Instant> connectingSince;
+    // Watchdog of the last redeem request; kept (invalidated) once a load starts.
     std::unique_ptr<Timer> swapWatch;
+
+private:
+    // Loads the redeem request for the body in the main web view and starts the watchdog.
+    void sendRedeem(const Url& address, Secret body);
+
+    Platform& platform_;
+    Shell& shell_;
 };
 
 }  // namespace brindlow

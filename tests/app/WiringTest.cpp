@@ -53,6 +53,26 @@ TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
     EXPECT_TRUE(app->calls->calls.empty());
 }
 
+TEST_F(Wiring, ASignInPageGoesToTheBrowserTheWaitingPageSpeaksAndTheCallbackRedeemsInTheMainView) {
+    NavigationAction action;
+    action.url = Url::parse("https://example.net/door/login");
+    action.targetFrame = sim::mainFrame("https", "example.net");
+    page().navigate(action);
+    sim.loop.runPosted();
+    ASSERT_EQ(sim.opener.opened.size(), 1U);
+    EXPECT_EQ(page().url()->absoluteString(), "about:blank");
+
+    page().postMessage("signIn", "open", sim::mainFrame("", ""));
+    EXPECT_EQ(sim.opener.opened.size(), 2U);
+
+    app->openUrls({*Url::parse("brindlow://signed-in?ticket=T1cket_-T1cket_-T1cket_-T1cket_-T1cket_-abc"
+                               "&company=0123456789abcdef")});
+    sim.loop.runPosted();
+    ASSERT_FALSE(page().loads.empty());
+    EXPECT_EQ(page().loads.back().url.absoluteString(), "https://example.net/door/redeem");
+    EXPECT_EQ(page().loads.back().method, "POST");
+}
+
 TEST_F(Wiring, ANotificationClickLoadsThatCompanysPageAndShowsTheWindow) {
     mainWindow().userCloses();
     sim.notifications.click({{"host", "acme"}, {"path", "/chat/9"}});

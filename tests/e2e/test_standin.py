@@ -198,7 +198,7 @@ class StandInSignIn(E2ECase):
 
     def redeem(self, where: str, ticket: str, verifier: str):
         return self.standin.fetch(f"{where}/door/redeem", data=f"ticket={ticket}&verifier={verifier}".encode(),
-                                  headers={"Content-Type": "application/x-www-form-urlencoded"})
+                                  headers={"Content-Type": "application/x-www-form-urlencoded", "X-Brindlow-App": "1"})
 
     def test_ticket_redeems_once_with_the_matching_verifier(self):
         verifier = "v" * 43
@@ -215,6 +215,55 @@ class StandInSignIn(E2ECase):
                 self.assertIn("brindlow_session=", headers["Set-Cookie"])
                 self.assertIn("Secure", headers["Set-Cookie"])
                 self.assertEqual(self.redeem(where, callback["ticket"], verifier)[0], 400)
+
+    def test_redeem_refuses_anything_but_the_apps_request_and_logs_why(self):
+        verifier = "v" * 43
+        challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).decode().rstrip("=")
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        marked = {**form, "X-Brindlow-App": "1"}
+        cases = [
+            ("a GET", None, marked, "GET", "not a POST"),
+            ("without the header", "ticket={t}&verifier={v}", form, None, "no X-Brindlow-App: 1"),
+            ("a JSON body", '{{"ticket":"{t}"}}', {"Content-Type": "application/json", "X-Brindlow-App": "1"}, None,
+             "not a form body"),
+            ("fields in the other order", "verifier={v}&ticket={t}", marked, None, "the body is not ticket=…&verifier=…"),
+            ("an extra field", "ticket={t}&verifier={v}&next=1", marked, None, "the body is not ticket=…&verifier=…"),
+        ]
+        for name, body, headers, method, why in cases:
+            with self.subTest(name):
+                ticket = self.sign_in(HOME, challenge)["ticket"]
+                mark = self.standin.mark()
+                data = body.format(t=ticket, v=verifier).encode() if body else None
+                status, _, _ = self.standin.fetch(f"{HOME}/door/redeem", data=data, headers=headers, method=method)
+                self.assertEqual(status, 400)
+                self.assertEqual(self.standin.requests(mark, path="/door/redeem")[0]["note"], why)
+                # The well-formed request still redeems the ticket afterwards.
+                self.assertEqual(self.redeem(HOME, ticket, verifier)[0], 303)
+
+    def test_sign_in_page_records_its_challenge_and_the_issuer_can_ask_for_the_company_site_domain(self):
+        self.standin.fetch(f"{HOME}/door/login?app=C1&next=x")
+        self.assertEqual(self.standin.control("GET", "/door/challenges")["challenges"], ["C1"])
+        self.standin.control("POST", "/door/at", {"on": True})
+        self.assertEqual(self.sign_in(HOME, "C1")["at"], BARE)
+
+    def test_sign_in_required_sends_a_visitor_without_a_session_to_sign_in(self):
+        self.standin.control("POST", "/door/require", {"on": True})
+        status, headers, _ = self.standin.fetch(f"{HOME}/")
+        self.assertEqual((status, headers["Location"]), (303, f"{BARE}/door/login"))
+        status, headers, _ = self.standin.fetch(f"{ACME}/chat/")
+        self.assertEqual((status, headers["Location"]), (303, f"{BARE}/door/login"))
+        verifier = "v" * 43
+        challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).decode().rstrip("=")
+        _, headers, _ = self.redeem(BARE, self.sign_in(BARE, challenge)["ticket"], verifier)
+        session = headers["Set-Cookie"].split(";")[0]
+        self.assertIn("Max-Age=", headers["Set-Cookie"])
+        self.assertEqual(self.standin.fetch(f"{ACME}/mail/", headers={"Cookie": session})[0], 200)
+        self.assertEqual(self.standin.fetch(f"{HOME}/")[0], 200)
+
+    def test_connect_page_hands_the_place_back_through_the_apps_scheme(self):
+        status, headers, _ = self.standin.fetch(f"{ACME}/connect/mailbox?app=1&to=/mail/42")
+        self.assertEqual((status, headers["Location"]), (303, "brindlow://connected?to=%2Fmail%2F42"))
+        self.assertEqual(self.standin.fetch(f"{ACME}/connect/mailbox")[0], 200)
 
 
 class StandInFiles(E2ECase):

@@ -7,7 +7,8 @@ namespace brindlow::sim {
 void SimCookieStore::getAllCookies(Once<void(std::vector<Cookie>)> done) {
     ++reads;
     log_.add("cookies.getAll");
-    queue_.post([list = cookies, done = std::move(done)]() mutable { done(std::move(list)); });
+    auto list = readsFail ? std::vector<Cookie>{} : cookies;
+    queue_.post([list = std::move(list), done = std::move(done)]() mutable { done(std::move(list)); });
 }
 
 void SimCookieStore::setCookie(const Cookie& cookie, Once<void()> done) {

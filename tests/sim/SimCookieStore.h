@@ -19,6 +19,8 @@ public:
 
     std::vector<Cookie> cookies;
     int reads = 0;
+    // Reads fail, which answers an empty list.
+    bool readsFail = false;
     std::vector<Cookie> set;  // every cookie the core set, in order
 
 private:

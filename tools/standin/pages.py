@@ -74,6 +74,7 @@ together: <a id="call-link" href="https://acme.{hosts.app_domain}{CALL}">join th
 · <a id="call-link-timer" href="https://acme.{hosts.app_domain}{CALL_ROOM_3}?ticks=1">room-3 with a timer</a></p>
 <p>Attachment: <a id="part-link" href="/mail/part/{first.id}/2/quote.pdf" target="_blank">quote.pdf</a>
 · <a id="download-link" href="/files/brochure.zip">brochure.zip</a></p>
+<p>Connect your mailbox: <a id="connect-link" href="/connect/mailbox?to=/mail/42">connect</a>.</p>
 <p>More about us on <a id="outside-link" href="https://{hosts.outside}/">outside.example.test</a>,
 or write to <a id="mailto-link" href="mailto:sam@porter.example.test">sam@porter.example.test</a>.</p>
 <p class="route">Place: <output id="routed">{escape(path)}</output></p>

@@ -180,6 +180,8 @@ def _entry(request: routes.Request, reply: routes.Reply) -> dict:
              "host": request.place.host, "path": request.path, "rawQuery": request.raw_query,
              "query": [list(item) for item in request.query], "headers": shown,
              "cookies": sorted(request.cookies()), "status": reply.status}
+    if reply.note:
+        entry["note"] = reply.note
     kind = request.headers.get("content-type", "").split(";")[0].strip().lower()
     if request.body and kind == "application/json":
         entry["json"] = request.json()

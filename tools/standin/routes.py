@@ -78,6 +78,8 @@ class Reply:
     pace: float = 0.0
     chunked: bool = False
     length: Optional[int] = None
+    # Why a request was refused, for the request log (never a secret).
+    note: str = ""
 
 
 def html(text: str, status: int = 200, headers: list = None) -> Reply:

@@ -5,6 +5,7 @@ import pages
 from control import control
 from hosts import RESERVED, valid_company_name
 from routes import Request, html, not_found, route
+from site_door import sign_in_first
 
 SECTIONS = r"(mail|chat|customers|calendar|docs|tasks|settings|activity|agents|handbook|numbers)"
 
@@ -40,6 +41,9 @@ def calls(server, body, query):
 
 @route("GET", rf"/|/{SECTIONS}(/.*)?", kinds=("home", "company"))
 def inbox(request: Request):
+    gate = sign_in_first(request)
+    if gate:
+        return gate
     return html(pages.inbox(request.hosts, request.place.company, _place_shown(request), **request.page_scripts()))
 
 
@@ -54,6 +58,9 @@ def bare_company(request: Request):
     company = request.match["company"]
     if not valid_company_name(company) or company in RESERVED:
         return not_found()
+    gate = sign_in_first(request)
+    if gate:
+        return gate
     return html(pages.inbox(request.hosts, company, _place_shown(request), **request.page_scripts()))
 
 

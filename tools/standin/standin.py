@@ -73,6 +73,12 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                call pages served from now on join their call at once (default:
                                on a click of "Join call"); /call/ID/ROOM?leave=MS|never sets how
                                long the leave button stays after a click, ?ticks=1 reports a timer
+  POST /door/require {"on": true}
+                               the home site and the company sites send a visitor without a
+                               session to the sign-in page
+  POST /door/at {"on": true}   sign-in callbacks ask for the ticket to be redeemed on the
+                               company-site domain ("at")
+  GET  /door/challenges        the challenges the sign-in page was opened with
 
 The log never holds cookie values, credentials or form values: cookie names only."""
 

@@ -25,6 +25,12 @@ class State:
         self.timing_on = False
         self.tickets = {}
         self.sessions = set()
+        # Sign-in: the challenges the sign-in page was opened with, whether the home site and the
+        # company sites send a visitor without a session to the sign-in page, and whether the
+        # callback asks for the ticket to be redeemed on the company-site domain.
+        self.challenges = []
+        self.sign_in_required = False
+        self.redeem_at_app_domain = False
         self.manifest_build = None
         self.manifest_body = None
         self.manifest_size = None

@@ -90,6 +90,13 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     if (!delegate) return false;
     asked.targetFrame = activatedIn ? *activatedIn : topFrame();
     auto once = decisionOnce(decision);
+    if (isFormPost(action)) {
+        std::weak_ptr<Lifeline> life = lifeline_;
+        delegate->decideActionPolicy(*this, asked, [once, life](ActionPolicy policy) {
+            if (auto alive = life.lock(); alive && alive->view) alive->view->letFormPost(policy, once);
+        });
+        return true;
+    }
     delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
         switch (policy) {
         case ActionPolicy::allow: once->answer(webkit_policy_decision_use); break;
@@ -211,6 +218,11 @@ void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
 }
 
 void EngineWebView::load(const WebRequest& request) {
+    if (request.body) {
+        loadFormPost(request);
+        return;
+    }
+    formPost_.reset();
     auto engineRequest = Ref<WebKitURIRequest>::adopt(webkit_uri_request_new(request.url.absoluteString().c_str()));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest.get()))
         for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
@@ -237,6 +249,8 @@ gboolean EngineWebView::onLoadTimeout(gpointer self) {
 
 void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
+    // While a form post is on its way, the only load reported is its POST's start.
+    if (me->formPost_ && !(me->formPost_->let && event == WEBKIT_LOAD_STARTED)) return;
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
         if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
         me->timedOut_ = false;
@@ -246,6 +260,7 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         me->askPeerConnections();
     }
     if (event != WEBKIT_LOAD_STARTED) return;
+    me->formPost_.reset();
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationStarted(*me);
 }
 

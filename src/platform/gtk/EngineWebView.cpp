@@ -227,14 +227,17 @@ void EngineWebView::setAllowsBackForwardGestures(bool on) {
 }
 
 void EngineWebView::loadHTMLString(const std::string& html) {
+    formPost_.reset();
     webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
 }
 
 void EngineWebView::reload() {
+    formPost_.reset();
     webkit_web_view_reload(view_.get());
 }
 
 void EngineWebView::stopLoading() {
+    formPost_.reset();
     webkit_web_view_stop_loading(view_.get());
 }
 

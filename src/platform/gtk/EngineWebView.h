@@ -12,6 +12,7 @@
 
 #include "platform/WebConfiguration.h"
 #include "platform/WebView.h"
+#include "platform/gtk/AnswerOnce.h"
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
@@ -85,6 +86,15 @@ private:
         std::string uri;
         FrameInfo frame;
     };
+    // A POST with a body on its way out through a page of ours (see FormPostPage): the page loads
+    // and submits its form; until the POST is let go, no load of the view is reported (those are the
+    // page's own, or the ends of what it replaced), and the first start after it is the POST's.
+    struct FormPost {
+        std::string address;
+        HeaderFields marks;
+        double timeout = 0;
+        bool let = false;
+    };
 
     void setUp(const WebConfiguration& configuration);
     void receive(ReceivedPageMessage message, std::optional<PageReply> reply);
@@ -99,6 +109,10 @@ private:
     bool wasLinkActivated(const std::string& uri) const;
     bool decidedAtResponse(const std::optional<Url>& url) const;
     void armTimeout(double seconds);
+    // Form posts (EngineFormPost.cpp).
+    void loadFormPost(const WebRequest& request);
+    bool isFormPost(WebKitNavigationAction* action) const;
+    void letFormPost(ActionPolicy policy, std::shared_ptr<AnswerOnce<Ref<WebKitPolicyDecision>>> decision);
 
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
@@ -159,6 +173,7 @@ private:
     guint loadTimeout_ = 0;
     bool timedOut_ = false;
     bool startingDownload_ = false;
+    std::optional<FormPost> formPost_;
     std::vector<SignalConnection> connections_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the web process extension and the UI process say to each other about page messages.
-// Both sides include this header, so the formats live in one place.
+// What the web process extension and the UI process say to each other about page messages, stopped
+// loads and marked form posts. Both sides include this header, so the formats live in one place.
 namespace brindlow::gtk::wire {
 
 // Extension user data: the handler names to install, each with whether it answers; then the home
@@ -28,5 +28,12 @@ inline constexpr const char* linkActivatedType = "(sbssq)";
 
 // The answer to a handler with reply: true and the value as JSON, or false and an error message.
 inline constexpr const char* replyType = "(bs)";
+
+// Sent by the view to its page just before it lets a form POST of its own page go: the main frame's
+// next document request, if it is a POST to this address, gets these header fields, which are taken
+// off again from the requests that follow its redirects. Answered (empty) once in place.
+// address, header fields (name, value)
+inline constexpr const char* markFormPostName = "brindlow.mark-form-post";
+inline constexpr const char* markFormPostType = "(sa(ss))";
 
 }  // namespace brindlow::gtk::wire

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <limits>
+
 namespace brindlow::gtk {
 
 std::array<std::uint8_t, 32> SystemCrypto::sha256(std::span<const std::uint8_t> data) const {
@@ -12,11 +14,12 @@ std::array<std::uint8_t, 32> SystemCrypto::sha256(std::span<const std::uint8_t> 
 }
 
 std::string SystemCrypto::base64(std::span<const std::uint8_t> data) const {
-    // EVP_EncodeBlock writes one line with padding and a closing NUL; 4 characters per 3 bytes.
-    std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
-                                       static_cast<int>(data.size()));
-    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    // EVP_EncodeBlock takes an int length and writes four characters per three bytes and a NUL.
+    if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4 * 3)) return {};
+    std::string text((data.size() + 2) / 3 * 4 + 1, '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
+                                        static_cast<int>(data.size()));
+    text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     return text;
 }
 

@@ -4,7 +4,7 @@
 
 namespace brindlow::gtk {
 
-// The system's hashes and Base64, through OpenSSL.
+// The system's hashes and encodings, through OpenSSL.
 class SystemCrypto final : public Crypto {
 public:
     std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data) const override;

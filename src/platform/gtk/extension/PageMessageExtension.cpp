@@ -2,13 +2,16 @@
 // `window.webkit.messageHandlers.<name>.postMessage(body)` and forwards each call to the view,
 // stamped with the engine's own knowledge of the sending frame: whether it is the main frame and
 // its security origin, read in an isolated world the page cannot reach. It also keeps camera and
-// microphone requests to the top frame, the one frame the view can name when the engine asks, and
-// stops the main frame's requests for outside addresses before they leave (see onSendRequest).
+// microphone requests to the top frame, the one frame the view can name when the engine asks,
+// stops the main frame's requests for outside addresses before they leave (see onSendRequest), and
+// adds the view's marks to the one form POST of its own page they are for (see markFormPost).
 #include <webkit/webkit-web-process-extension.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/Owned.h"
@@ -330,11 +333,74 @@ bool isMainFrameDocument(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
     return redirected && g_strcmp0(webkit_uri_response_get_uri(redirected), pageUri) == 0;
 }
 
+// The header fields one form POST of the view's own page is to carry (see wire::markFormPostName):
+// armed by the view, used up by the main frame's next document request, whatever it is.
+struct FormPostMark {
+    struct Armed {
+        std::string address;
+        std::vector<std::pair<std::string, std::string>> fields;
+    };
+    std::optional<Armed> armed;
+    std::vector<std::string> sent;  // names added to the last document request
+};
+
+constexpr const char* formPostMarkKey = "brindlow-form-post-mark";
+
+FormPostMark& formPostMark(WebKitWebPage* page) {
+    if (auto* mark = static_cast<FormPostMark*>(g_object_get_data(G_OBJECT(page), formPostMarkKey))) return *mark;
+    auto mark = std::make_unique<FormPostMark>();
+    FormPostMark& made = *mark;
+    g_object_set_data_full(G_OBJECT(page), formPostMarkKey, mark.release(),
+                           [](gpointer data) { std::unique_ptr<FormPostMark> owned(static_cast<FormPostMark*>(data)); });
+    return made;
+}
+
+gboolean onPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), wire::markFormPostName) != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::markFormPostType))) return FALSE;
+    const char* address = nullptr;
+    GVariantIter* iter = nullptr;
+    g_variant_get(parameters, "(&sa(ss))", &address, &iter);
+    const auto fields = Ref<GVariantIter>::adopt(iter);
+    FormPostMark::Armed armed{address, {}};
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (g_variant_iter_next(fields.get(), "(&s&s)", &name, &value)) armed.fields.emplace_back(name, value);
+    formPostMark(page).armed = std::move(armed);
+    webkit_user_message_send_reply(message, webkit_user_message_new(wire::markFormPostName, nullptr));
+    return TRUE;
+}
+
+// Adds the armed fields to the one request they are for, and takes them off every request that
+// follows its redirects, onto which the engine copies them.
+void markFormPost(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected) {
+    auto* mark = static_cast<FormPostMark*>(g_object_get_data(G_OBJECT(page), formPostMarkKey));
+    if (!mark) return;
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (redirected) {
+        if (headers)
+            for (const std::string& name : mark->sent) soup_message_headers_remove(headers, name.c_str());
+        return;
+    }
+    if (!isMainFrameDocument(page, request, nullptr)) return;
+    mark->sent.clear();
+    const auto armed = std::exchange(mark->armed, std::nullopt);
+    if (!armed || !headers || g_strcmp0(webkit_uri_request_get_uri(request), armed->address.c_str()) != 0 ||
+        g_strcmp0(webkit_uri_request_get_http_method(request), "POST") != 0)
+        return;
+    for (const auto& [name, value] : armed->fields) {
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        mark->sent.push_back(name);
+    }
+}
+
 // An outside http(s) address never reaches the network from the main frame: its request is turned
 // into one for the UI process's own scheme, which fails it as cancelled (the page stays where it was)
 // and lets the view decide where the address goes (the browser, in practice). Iframes are not stopped.
 gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
     const auto& state = *static_cast<ExtensionState*>(data);
+    markFormPost(page, request, redirected);
     if (!state.webApp.site || state.secret.empty() || !isMainFrameDocument(page, request, redirected)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(request);
     const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
@@ -349,6 +415,7 @@ gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
 void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer data) {
     auto* state = static_cast<ExtensionState*>(data);
     state->requests.emplace_back(page, "send-request", G_CALLBACK(onSendRequest), state);
+    state->requests.emplace_back(page, "user-message-received", G_CALLBACK(onPageMessage), state);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "base/Settings.h"
+#include "platform/Weakly.h"
+#include "signin/SignIn.h"
+
+namespace brindlow {
+
+namespace {
+constexpr Seconds defaultSwapWait = 15;
+// At most one automatic restart in this long.
+constexpr Seconds restartPause = 600;
+}  // namespace
+
+void SignIn::watchSwap() {
+    if (swapWatch) swapWatch->invalidate();
+    Seconds wait = platform_.defaults.number("swapWait").value_or(0);
+    if (!(wait > 0)) wait = defaultSwapWait;
+    swapWatch = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](SignIn& self) { self.swapHung(); }));
+}
+
+void SignIn::swapHung() {
+    shell_.stopMainView();
+    const double now = platform_.clock.now().sinceEpoch;
+    const double last = platform_.defaults.number("swapRestarted").value_or(0);
+    if (now - last > restartPause) {
+        platform_.defaults.setNumber("swapRestarted", now);
+        shell_.restart();
+        return;
+    }
+    shell_.showWindow();
+    Window* window = shell_.mainWindow();
+    if (!window) return;
+    window->showAlert(AlertSheet{"Couldn't sign in", "Brindlow got stuck finishing your sign-in. Restart it to try again.",
+                                 {"Restart Brindlow", "Cancel"}},
+                      weakly(shared_from_this(), [](SignIn& self, std::optional<std::size_t> button) {
+                          if (button == 0U)
+                              self.shell_.restart();
+                          else
+                              self.shell_.loadInMainView(WebRequest(settings().site));
+                      }));
+}
+
+void SignIn::navigationStarted() {
+    if (swapWatch) swapWatch->invalidate();
+}
+
+}  // namespace brindlow
