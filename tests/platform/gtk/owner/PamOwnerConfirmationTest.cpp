@@ -43,6 +43,7 @@ public:
     void showAlert(const AlertSheet&, Once<void(std::optional<std::size_t>)>) override {}
     void showTextPrompt(const TextPromptSheet&, Once<void(std::optional<std::size_t>, std::string)>) override {}
     void showOpenPanel(const OpenPanel&, Once<void(std::optional<std::vector<std::string>>)>) override {}
+    void showBanner(const WindowBanner&, Once<void(std::size_t)>) override {}
 };
 
 GtkWidget* find(GtkWidget* under, GType type, const char* label = nullptr) {
