@@ -168,9 +168,14 @@ class PlainDownloads(DownloadCase):
         self.window = self.start_app()
 
     def wait_file(self, name: str, size: int = None, timeout: float = 60) -> Path:
+        """Waits until the download has finished: the file is marked only then, after its last byte."""
         path = self.downloads / name
-        wait_for(lambda: path.is_file() and (size is None or path.stat().st_size == size), timeout,
-                 f"{name} in the download folder")
+
+        def finished() -> bool:
+            if not path.is_file() or (size is not None and path.stat().st_size != size):
+                return False
+            return MARKS in os.listxattr(path)
+        wait_for(finished, timeout, f"{name} finished in the download folder")
         return path
 
     def test_a_download_beside_a_file_of_the_same_name_lands_numbered_and_the_file_stays(self):
