@@ -8,12 +8,16 @@ build_packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
 )
-run_packages=(python3 openssl xdg-utils desktop-file-utils)
+# hunspell-en-us: the spelling dictionary of the web app's own language (the engine uses the user's
+# languages it finds a dictionary for)
+run_packages=(python3 openssl xdg-utils desktop-file-utils hunspell-en-us)
 test_packages=(
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0 gnome-keyring libsecret-tools
   dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick curl gir1.2-gtk-4.0
   # runs the page scripts the shell injects, in unit tests
   nodejs
+  # xprop: the startup id a window was presented with
+  x11-utils
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

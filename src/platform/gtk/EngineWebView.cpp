@@ -87,6 +87,9 @@ EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network,
     const auto owned = Ref<WebKitSettings>::adopt(webkit_settings_new());
     WebKitSettings* settings = owned.get();
     webkit_settings_set_media_playback_requires_user_gesture(settings, configuration.mediaNeedsUserGesture);
+    // Otherwise the engine drops a window.open made without a user gesture (after an await, from a
+    // timer) without a word. Every request for a window reaches the UI delegate, which never makes one.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     if (configuration.applicationNameForUserAgent) {
         const std::string& name = *configuration.applicationNameForUserAgent;
         const auto slash = name.find('/');

@@ -58,11 +58,13 @@ class App:
     def running(self) -> bool:
         return self.process is not None and self.process.poll() is None
 
-    def again(self, *args: str, timeout: float = 20) -> int:
-        """Runs the binary a second time, as activating the application does; returns its status."""
+    def again(self, *args: str, timeout: float = 20, env: dict = None) -> int:
+        """Runs the binary a second time, as activating the application does; returns its status.
+        `env`: more environment for that start (a launcher's DESKTOP_STARTUP_ID, say)."""
         self.runs += 1
         with open(self.logs / f"app-{self.runs}.out", "ab") as out:
-            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT)
+            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT,
+                                      env={**os.environ, **env} if env else None)
         try:
             return second.wait(timeout)
         except subprocess.TimeoutExpired:
