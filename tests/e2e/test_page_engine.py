@@ -137,9 +137,10 @@ class EditingKeys(E2ECase):
         for combo in ("z", "v"):
             self.assertIn((combo, True, True), seen, f"ctrl+shift+{combo} did not reach the page")
 
-    def choose(self, menu_steps: int, item_steps: int, name: str):
-        """Opens the menu bar from the keyboard (F10), moves right to a menu, down to an item, chooses it."""
-        x11.keys(self.window, "F10", *(["Right"] * menu_steps), *(["Down"] * item_steps))
+    def choose(self, menu: int, item: int, name: str):
+        """Opens the menu bar from the keyboard (F10), moves right to a menu and down to an item (each
+        counted from 0; a menu opened from the keyboard has its first item selected), chooses it."""
+        x11.keys(self.window, "F10", *(["Right"] * menu), *(["Down"] * item))
         self.screenshot(name)
         x11.keys(self.window, "Return")
 
@@ -147,13 +148,17 @@ class EditingKeys(E2ECase):
         x11.keys(self.window, "h", "i")
         self.wait_value("hi", "typing")
         # Edit is the third menu: Undo, Redo, Cut, Copy, Paste, Paste and Match Style, Select All.
-        self.choose(2, 7, "edit-menu-select-all")
-        self.choose(2, 3, "edit-menu-cut")
+        self.choose(2, 6, "edit-menu-select-all")
+        self.choose(2, 2, "edit-menu-cut")
         self.wait_value("", "Select All, then Cut from the menu")
-        self.choose(2, 5, "edit-menu-paste")
+        self.choose(2, 4, "edit-menu-paste")
         self.wait_value("hi", "Paste from the menu")
-        self.choose(2, 1, "edit-menu-undo")
-        self.wait_value("", "Undo from the menu")
+        self.choose(2, 4, "edit-menu-paste-again")
+        self.wait_value("hihi", "Paste again from the menu")
+        self.choose(2, 0, "edit-menu-undo")
+        self.wait_value("hi", "Undo from the menu")
+        self.choose(2, 1, "edit-menu-redo")
+        self.wait_value("hihi", "Redo from the menu")
 
 
 class DarkStyle(E2ECase):

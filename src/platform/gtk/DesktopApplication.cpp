@@ -18,12 +18,21 @@ namespace {
 void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
     if (!window) return;
     GtkWidget* focus = gtk_window_get_focus(window);
-    if (!focus) return;
-    if (GtkWidget* web = WEBKIT_IS_WEB_VIEW(focus) ? focus : gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW)) {
-        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
+    GtkWidget* web = nullptr;
+    if (focus) web = WEBKIT_IS_WEB_VIEW(focus) ? focus : gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW);
+    // A text field of the window's own takes the command; while the menu is open the focus is in the
+    // menu, and the command goes to the page the window shows.
+    const bool ownText = focus && !web && !gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER) &&
+                         (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+    if (ownText) {
+        gtk_widget_activate_action(focus, textAction, nullptr);
         return;
     }
-    gtk_widget_activate_action(focus, textAction, nullptr);
+    if (!web) {
+        GtkWidget* child = gtk_window_get_child(window);
+        if (child && WEBKIT_IS_WEB_VIEW(child)) web = child;
+    }
+    if (web) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
 }
 
 }  // namespace
