@@ -37,8 +37,9 @@ class MenuInTheWindow(E2ECase):
         x11.keys(self.window, "Escape", "Escape")
         self.assertGreater(x11.colour_spread(before), 0.01)
 
-        # File is the second menu; its second item is Open in Browser, which hands over the home page.
-        x11.keys(self.window, "F10", "Right", "Down", "Down")
+        # File is the second menu; its second item is Open in Browser, which hands over the home page. A
+        # menu opened from the keyboard has its first item selected.
+        x11.keys(self.window, "F10", "Right", "Down")
         self.screenshot("file-menu")
         x11.keys(self.window, "Return")
         wait_for(lambda: self.settings.site in self.browser.addresses(), 20, "the home page in the browser")

@@ -6,7 +6,7 @@ desktop's dark preference reaches the page's prefers-color-scheme."""
 
 from harness import x11
 from harness.case import E2ECase
-from harness.polling import PollingCase
+from harness.polling import NOTICES, PollingCase
 from harness.wait import holds_for, wait_for
 
 OUTSIDE = "outside.example.test"
@@ -50,6 +50,8 @@ class LeavingAPageThatAsks(PollingCase):
         # app then polls every company and a click on another company's chat loads its site.
         self.standin.command("navigate", url=f"https://{self.company_host('acme')}/_standin/cookie?name=shared&shared=1")
         self.window = self.app.wait_title("Acme · Brindlow")
+        # Every company primed: a chat added from now on is news.
+        self.wait_polls(NOTICES, 2, host=self.settings.app_domain)
         guard = self.standin.command("guard", gesture=True)
         wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == guard], 30, "the page armed")
         x11.click(self.window)

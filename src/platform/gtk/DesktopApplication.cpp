@@ -58,6 +58,9 @@ DesktopApplication::~DesktopApplication() {
 }
 
 int DesktopApplication::run(int argc, char** argv) {
+    // GTK takes the launcher's startup id (the activation token) from the environment when it starts;
+    // a second start hands it on to the first only if GTK has started in it by then.
+    gtk_init_check();
     return g_application_run(G_APPLICATION(app_.get()), argc, argv);
 }
 
