@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -244,6 +245,76 @@ void BM_AnnounceAcross(benchmark::State& state) {
     reportPerPass(state, allocationsBefore, bytesBefore);
 }
 BENCHMARK(BM_AnnounceAcross)->Arg(50);
+
+// A working day on virtual time: eight hours of 5-second passes at 50 companies, with news on every
+// pass (a chat message everywhere, new mail now and then, website chats that open and close, a
+// scheduled-email notice now and then, the page reporting the mail it sounded). Prints, hour by
+// hour, the size of every container that grows with what the server sends, and the allocations per
+// pass, so growth shows as a trend instead of hiding in one figure.
+std::string soakEntry(int company, std::int64_t pass) {
+    const std::string number = std::to_string(company);
+    std::string text = R"({"id":"c)" + number + R"(","host":"company-)" + number + R"(","name":"Company )" + number +
+                       R"(","state":"ok","chat":{"state":"ok","badge":1,"next":)" + std::to_string(pass + 1) +
+                       R"(,"items":[{"tag":"m)" + std::to_string(pass) + R"(","title":"Jo"}]},"mail":{"state":"ok","count":2,"next":)" +
+                       std::to_string(1000 + pass) + R"(,"wait":[880,884],"notices":[)";
+    // A notice for a scheduled email comes due every five minutes and stays listed for ten.
+    for (std::int64_t due = pass / 60; due >= 0 && due > pass / 60 - 2; --due)
+        text += std::string(due == pass / 60 ? "" : ",") + R"({"key":"n)" + std::to_string(due) + R"("})";
+    text += R"(],"items":[)";
+    if (pass % 12 == 0) text += R"({"id":)" + std::to_string(100000 + pass) + R"(,"who":"Sam","subject":"Hello"})";
+    text += R"(]},"website":{"state":"ok","badge":3,"items":[)";
+    // Five visitors chat at a time; one leaves and another comes every minute.
+    for (std::int64_t visitor = pass / 12; visitor < pass / 12 + 5; ++visitor)
+        text += std::string(visitor == pass / 12 ? "" : ",") + R"({"id":"w)" + std::to_string(visitor) + R"(","tag":"t)" +
+                std::to_string(visitor) + R"("})";
+    text += "]}}";
+    return text;
+}
+
+void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
+    constexpr int companies = 50;
+    constexpr std::int64_t passesPerHour = 720;
+    for (auto _ : state) {
+        Bench shell;
+        Poller& app = *shell.poller;
+        app.usingAcross = true;
+        std::printf("%5s %8s %8s %10s %7s %12s %11s\n", "hour", "across", "told", "websiteSeen", "heard",
+                    "allocs/pass", "bytes/pass");
+        for (int hour = 1; hour <= 8; ++hour) {
+            const std::uint64_t allocationsBefore = allocations;
+            const std::uint64_t bytesBefore = allocatedBytes;
+            for (std::int64_t step = 0; step < passesPerHour; ++step) {
+                const std::int64_t pass = (hour - 1) * passesPerHour + step;
+                std::string body = R"({"label":true,"companies":[)";
+                for (int company = 0; company < companies; ++company)
+                    body += (company > 0 ? "," : "") + soakEntry(company, pass);
+                body += "]}";
+                benchmark::DoNotOptimize(noticesBody(app.across));
+                app.acrossReplied(app.acrossGeneration, HttpReply{200, std::move(body), std::nullopt});
+                if (pass % 12 == 0)
+                    app.heardMail("company-" + std::to_string(pass % companies) + ".example.net",
+                                  nlohmann::json::array({100000 + pass}));
+                shell.sim.loop.advance(5);
+                shell.forget();
+            }
+            std::size_t told = 0;
+            std::size_t seen = 0;
+            for (const auto& [id, company] : app.across) {
+                told += company.told.size();
+                seen += company.websiteSeen ? company.websiteSeen->size() : 0;
+            }
+            std::size_t heard = 0;
+            for (const auto& [host, list] : app.heard) heard += list.size();
+            std::printf("%5d %8zu %8zu %10zu %7zu %12.0f %11.0f\n", hour, app.across.size(), told, seen, heard,
+                        static_cast<double>(allocations - allocationsBefore) / passesPerHour,
+                        static_cast<double>(allocatedBytes - bytesBefore) / passesPerHour);
+            state.counters["told"] = static_cast<double>(told);
+            state.counters["websiteSeen"] = static_cast<double>(seen);
+            state.counters["heard"] = static_cast<double>(heard);
+        }
+    }
+}
+BENCHMARK(BM_EightVirtualHoursAt50Companies)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace brindlow

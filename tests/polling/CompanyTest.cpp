@@ -20,7 +20,7 @@ TEST(CompanyRecord, FreshRecordIsEmptyAndUnprimed) {
 }
 
 TEST(CompanyRecord, MemberwiseInitialiserTakesTheFieldsInOrder) {
-    const Company company("acme", "Acme", 4, 9, {1, 2}, {"k"}, std::set<std::string>{"w"}, 2, 3, 0);
+    const Company company{"acme", "Acme", 4, 9, {1, 2}, {"k"}, std::set<std::string>{"w"}, 2, 3, 0};
     EXPECT_EQ(company.host, "acme");
     EXPECT_EQ(company.name, "Acme");
     EXPECT_EQ(company.chatAfter, 4);
