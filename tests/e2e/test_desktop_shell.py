@@ -39,7 +39,9 @@ class MenuInTheWindow(E2ECase):
 
         # File is the second menu; its second item is Open in Browser, which hands over the home page. A
         # menu opened from the keyboard has its first item selected.
-        x11.keys(self.window, "F10", "Right", "Down")
+        x11.keys(self.window, "F10", "Right")
+        wait_for(lambda: len(self.app.visible_windows()) > 1, 15, "the menu to open (a window of its own)")
+        x11.keys(self.window, "Down")
         self.screenshot("file-menu")
         x11.keys(self.window, "Return")
         wait_for(lambda: self.settings.site in self.browser.addresses(), 20, "the home page in the browser")

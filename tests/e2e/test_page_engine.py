@@ -142,7 +142,10 @@ class EditingKeys(E2ECase):
     def choose(self, menu: int, item: int, name: str):
         """Opens the menu bar from the keyboard (F10), moves right to a menu and down to an item (each
         counted from 0; a menu opened from the keyboard has its first item selected), chooses it."""
-        x11.keys(self.window, "F10", *(["Right"] * menu), *(["Down"] * item))
+        x11.keys(self.window, "F10", *(["Right"] * menu))
+        # The open menu is a window of its own: the item keys go to it once it is shown.
+        wait_for(lambda: len(self.app.visible_windows()) > 1, 15, "the menu to open")
+        x11.keys(self.window, *(["Down"] * item))
         self.screenshot(name)
         x11.keys(self.window, "Return")
 
