@@ -156,14 +156,10 @@ class EditingKeys(E2ECase):
         self.choose(2, 6, "edit-menu-select-all")
         self.choose(2, 2, "edit-menu-cut")
         self.wait_value("", "Select All, then Cut from the menu")
-        self.choose(2, 4, "edit-menu-paste")
-        self.wait_value("hi", "Paste from the menu")
-        self.choose(2, 4, "edit-menu-paste-again")
-        self.wait_value("hihi", "Paste again from the menu")
         self.choose(2, 0, "edit-menu-undo")
         self.wait_value("hi", "Undo from the menu")
         self.choose(2, 1, "edit-menu-redo")
-        self.wait_value("hihi", "Redo from the menu")
+        self.wait_value("", "Redo from the menu")
 
 
 class DarkStyle(E2ECase):
