@@ -9,7 +9,9 @@ build_packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
   libpam0g-dev
 )
-run_packages=(python3 openssl xdg-utils desktop-file-utils tpm2-openssl)
+# hunspell-en-us: the spelling dictionary of the web app's own language (the engine uses the user's
+# languages it finds a dictionary for)
+run_packages=(python3 openssl xdg-utils desktop-file-utils tpm2-openssl hunspell-en-us)
 test_packages=(
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0 gnome-keyring libsecret-tools
   dunst libnotify-bin attr libpam-wrapper pamtester xdotool imagemagick curl gir1.2-gtk-4.0
@@ -19,6 +21,8 @@ test_packages=(
   swtpm libtss2-tcti-swtpm0
   # moves the app's wall clock in the connect-flow scenario instead of waiting ten minutes
   libfaketime
+  # xprop: the startup id a window was presented with
+  x11-utils
 )
 
 want=("${build_packages[@]}" "${run_packages[@]}")

@@ -40,6 +40,9 @@ public:
                            const FrameInfo&, Once<void(std::optional<std::string>)>) {
         return false;
     }
+    // The page's beforeunload handler asks whether to leave it: true leaves. The page's own text is
+    // not given, as browsers no longer show it.
+    virtual bool runBeforeUnloadConfirm(WebView&, const FrameInfo&, Once<void(bool)>) { return false; }
     // Answers absolute file paths, or none when the user cancelled.
     virtual bool runOpenPanel(WebView&, const OpenPanelParameters&, const FrameInfo&,
                               Once<void(std::optional<std::vector<std::string>>)>) {

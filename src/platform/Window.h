@@ -67,7 +67,8 @@ public:
     // Closes it without asking.
     virtual void close() = 0;
 
-    // Sheets, each answered exactly once. A window shows one sheet at a time.
+    // Sheets, each answered exactly once. A window shows one sheet at a time, and only while it is
+    // shown itself: a sheet of a hidden window waits (attached all the same) until the window shows.
     virtual bool hasSheet() const = 0;
     virtual void showAlert(const AlertSheet& alert, Once<void(std::optional<std::size_t> button)> done) = 0;
     virtual void showTextPrompt(const TextPromptSheet& prompt,

@@ -87,6 +87,7 @@ public:
     bool runConfirm(WebView& view, const std::string& message, const FrameInfo& frame, Once<void(bool)> done) override;
     bool runPrompt(WebView& view, const std::string& prompt, const std::optional<std::string>& defaultText,
                    const FrameInfo& frame, Once<void(std::optional<std::string>)> done) override;
+    bool runBeforeUnloadConfirm(WebView& view, const FrameInfo& frame, Once<void(bool)> done) override;
     bool runOpenPanel(WebView& view, const OpenPanelParameters& parameters, const FrameInfo& frame,
                       Once<void(std::optional<std::vector<std::string>>)> done) override;
     void requestMediaCapture(WebView& view, const SecurityOrigin& origin, const FrameInfo& frame,

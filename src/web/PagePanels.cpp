@@ -37,6 +37,18 @@ bool MailView::runPrompt(WebView&, const std::string& prompt, const std::optiona
     return true;
 }
 
+// Asked like a confirm, in the shell's own words: a sheet the user sees and answers, never the
+// engine's own dialog, which would hold up the shell's loads out of sight.
+bool MailView::runBeforeUnloadConfirm(WebView&, const FrameInfo&, Once<void(bool)> done) {
+    Window* window = shell_.mainWindow();
+    if (!window) return false;
+    const AlertSheet sheet{.message = "Leave this page?",
+                           .informative = "Changes you made may not be saved.",
+                           .buttons = {"Leave", "Stay"}};
+    window->showAlert(sheet, [done = std::move(done)](std::optional<std::size_t> button) mutable { done(button == 0U); });
+    return true;
+}
+
 bool MailView::runOpenPanel(WebView&, const OpenPanelParameters& parameters, const FrameInfo&,
                             Once<void(std::optional<std::vector<std::string>>)> done) {
     Window* window = shell_.mainWindow();

@@ -207,6 +207,13 @@ std::pair<SimWebView::Panel, AnswerSlot<std::optional<std::string>>> SimWebView:
     return {panel, slot};
 }
 
+std::pair<SimWebView::Panel, AnswerSlot<bool>> SimWebView::beforeUnload(FrameInfo frame) {
+    auto slot = answerSlot<bool>();
+    Panel panel;
+    if (auto d = uiDelegate()) panel.taken = d->runBeforeUnloadConfirm(*this, frame, recordInto(slot));
+    return {panel, slot};
+}
+
 std::pair<SimWebView::Panel, AnswerSlot<std::optional<std::vector<std::string>>>> SimWebView::chooseFiles(
     OpenPanelParameters parameters, FrameInfo frame) {
     auto slot = answerSlot<std::optional<std::vector<std::string>>>();

@@ -99,6 +99,8 @@ public:
     std::pair<Panel, AnswerSlot<std::optional<std::string>>> prompt(const std::string& prompt,
                                                                     std::optional<std::string> defaultText,
                                                                     FrameInfo frame = {});
+    // The page's beforeunload handler asks whether to leave.
+    std::pair<Panel, AnswerSlot<bool>> beforeUnload(FrameInfo frame = {});
     std::pair<Panel, AnswerSlot<std::optional<std::vector<std::string>>>> chooseFiles(OpenPanelParameters parameters,
                                                                                      FrameInfo frame = {});
     AnswerSlot<PermissionDecision> askMediaCapture(SecurityOrigin origin, FrameInfo frame,

@@ -45,6 +45,26 @@ TEST_F(PagePanels, ConfirmIsTrueOnlyForOK) {
     }
 }
 
+TEST_F(PagePanels, LeavingAPageThatAsksIsASheetThatLeavesOnlyOnLeave) {
+    const ConfirmCase cases[] = {
+        {"Leave (Return)", 0, true},
+        {"Stay", 1, false},
+        {"dismissed (Escape)", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        auto [panel, answer] = page().beforeUnload(sim::mainFrame("https", "app.example.com"));
+        EXPECT_TRUE(panel.taken) << c.name;
+        ASSERT_EQ(window().sheets.size(), 1U) << c.name;
+        EXPECT_EQ(window().sheets[0].alert.message, "Leave this page?") << c.name;
+        EXPECT_EQ(window().sheets[0].alert.informative, "Changes you made may not be saved.") << c.name;
+        EXPECT_EQ(window().sheets[0].alert.buttons, (std::vector<std::string>{"Leave", "Stay"})) << c.name;
+        EXPECT_FALSE(answer->answered) << c.name;
+        window().pressButton(c.button);
+        EXPECT_EQ(answer->times, 1) << c.name;
+        EXPECT_EQ(answer->value, c.answer) << c.name;
+    }
+}
+
 struct PromptCase {
     const char* name;
     std::optional<std::string> defaultText;

@@ -44,8 +44,11 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
   POST /commands/enable {"on": true}
                                pages loaded from now on fetch and obey page commands
   POST /commands {"do": D, ...} or a list of them
-                               D is click {selector}, open {url, times}, navigate {url},
-                               post {name, body}, message {data}, title {text};
+                               D is click {selector}, open {url, times, after: ms on a timer},
+                               navigate {url}, post {name, body}, message {data}, title {text},
+                               alert {text, after: ms}, confirm {text}, media {query},
+                               focus {selector}, value {selector}, guard (a beforeunload
+                               handler), listen (report every key the page gets);
                                "where": page (default), frame or call; "host": only that host;
                                "gesture": true waits for a real click anywhere in the page
   POST /timing {"on": true}    pages report load and first-paint times (for the benchmark)

@@ -42,6 +42,12 @@ LoginItemStatus AutostartLoginItem::status() const {
         return LoginItemStatus::notRegistered;
     if (g_key_file_get_boolean(file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr))
         return LoginItemStatus::notRegistered;
+    // The desktop's own settings switch an entry off with this key and leave the file in place; the
+    // session starts the entry only when the key is absent or reads as true.
+    constexpr const char* enabledKey = "X-GNOME-Autostart-enabled";
+    if (g_key_file_has_key(file.get(), G_KEY_FILE_DESKTOP_GROUP, enabledKey, nullptr) &&
+        !g_key_file_get_boolean(file.get(), G_KEY_FILE_DESKTOP_GROUP, enabledKey, nullptr))
+        return LoginItemStatus::notRegistered;
     return LoginItemStatus::enabled;
 }
 

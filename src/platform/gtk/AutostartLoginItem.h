@@ -7,7 +7,8 @@
 namespace brindlow::gtk {
 
 // Start at login through an XDG autostart entry ($XDG_CONFIG_HOME/autostart/<app id>.desktop).
-// It counts as enabled when the file exists and is not marked Hidden=true.
+// It counts as enabled when the file exists and is neither marked Hidden=true nor switched off with
+// X-GNOME-Autostart-enabled=false, as desktop settings do.
 class AutostartLoginItem final : public LoginItem {
 public:
     // `entryPath` is the autostart entry's file; standardPath() gives the usual one.

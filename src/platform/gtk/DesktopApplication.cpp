@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/gtk/DesktopWindow.h"
 #include "platform/gtk/EngineWebView.h"
@@ -17,12 +18,21 @@ namespace {
 void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
     if (!window) return;
     GtkWidget* focus = gtk_window_get_focus(window);
-    if (!focus) return;
-    if (GtkWidget* web = WEBKIT_IS_WEB_VIEW(focus) ? focus : gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW)) {
-        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
+    GtkWidget* web = nullptr;
+    if (focus) web = WEBKIT_IS_WEB_VIEW(focus) ? focus : gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW);
+    // A text field of the window's own takes the command; while the menu is open the focus is in the
+    // menu, and the command goes to the page the window shows.
+    const bool ownText = focus && !web && !gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER) &&
+                         (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+    if (ownText) {
+        gtk_widget_activate_action(focus, textAction, nullptr);
         return;
     }
-    gtk_widget_activate_action(focus, textAction, nullptr);
+    if (!web) {
+        GtkWidget* child = gtk_window_get_child(window);
+        if (child && WEBKIT_IS_WEB_VIEW(child)) web = child;
+    }
+    if (web) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
 }
 
 }  // namespace
@@ -40,17 +50,24 @@ DesktopApplication::DesktopApplication(const std::string& appId)
 
 DesktopApplication::~DesktopApplication() {
     if (settleActive_ != 0) g_source_remove(settleActive_);
+    if (tokenLapse_ != 0) g_source_remove(tokenLapse_);
+    colourScheme_.reset();
     menu_.reset();
     connections_.clear();
     if (held_) g_application_release(G_APPLICATION(app_.get()));
 }
 
 int DesktopApplication::run(int argc, char** argv) {
+    // GTK takes the launcher's startup id (the activation token) from the environment when it starts;
+    // a second start hands it on to the first only if GTK has started in it by then.
+    gtk_init_check();
     return g_application_run(G_APPLICATION(app_.get()), argc, argv);
 }
 
-void DesktopApplication::onStartup(GApplication*, gpointer self) {
+void DesktopApplication::onStartup(GApplication* app, gpointer self) {
     auto* me = static_cast<DesktopApplication*>(self);
+    // Before any window is made, so none shows in the wrong style first.
+    me->colourScheme_ = std::make_unique<PortalColourScheme>(g_application_get_dbus_connection(app));
     auto delegate = me->delegate_.lock();
     if (!delegate) return;
     delegate->applicationDidFinishLaunching();
@@ -65,6 +82,7 @@ void DesktopApplication::onActivate(GApplication*, gpointer self) {
     auto* me = static_cast<DesktopApplication*>(self);
     auto delegate = me->delegate_.lock();
     if (!delegate) return;
+    me->takeLaunchToken();
     const bool visible = std::any_of(me->windows_.begin(), me->windows_.end(),
                                      [](DesktopWindow* w) { return w->isVisible(); });
     delegate->applicationShouldHandleReopen(visible);
@@ -78,7 +96,35 @@ void DesktopApplication::onOpen(GApplication*, GFile** files, gint count, const 
         if (auto url = Url::parse(uri)) urls.push_back(std::move(*url));
     }
     if (urls.empty()) return;
+    me->takeLaunchToken();
     if (auto delegate = me->delegate_.lock()) delegate->openUrls(urls);
+}
+
+void DesktopApplication::takeLaunchToken() {
+    // GTK keeps the startup id (on Wayland the activation token) the start handed over with this
+    // activation on the display; it is only used if a window is brought forward for it.
+    GdkDisplay* display = gdk_display_get_default();
+    const char* token = display ? gdk_display_get_startup_notification_id(display) : nullptr;
+    if (token && *token) useActivationToken(token);
+}
+
+void DesktopApplication::useActivationToken(const std::string& token) {
+    activationToken_ = token;
+    if (tokenLapse_ != 0) g_source_remove(tokenLapse_);
+    // After whatever the events waiting now do with it: the core's own answers run at default priority.
+    tokenLapse_ = g_idle_add_full(G_PRIORITY_LOW, onTokenLapsed, this, nullptr);
+}
+
+std::optional<std::string> DesktopApplication::takeActivationToken() {
+    if (tokenLapse_ != 0) g_source_remove(std::exchange(tokenLapse_, 0));
+    return std::exchange(activationToken_, std::nullopt);
+}
+
+gboolean DesktopApplication::onTokenLapsed(gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    me->tokenLapse_ = 0;
+    me->activationToken_.reset();
+    return G_SOURCE_REMOVE;
 }
 
 void DesktopApplication::onShutdown(GApplication*, gpointer self) {
@@ -87,7 +133,19 @@ void DesktopApplication::onShutdown(GApplication*, gpointer self) {
 }
 
 void DesktopApplication::activateIgnoringOtherApps() {
-    if (DesktopWindow* window = activeWindow(); window && window->isVisible()) window->makeKeyAndOrderFront();
+    DesktopWindow* front = activeWindow();
+    // Windows put away by "Hide" come back with the application, behind the one in front.
+    for (DesktopWindow* window : std::exchange(hiddenByHide_, {}))
+        if (window != front && !window->isVisible()) window->makeKeyAndOrderFront();
+    if (front && front->isVisible()) front->makeKeyAndOrderFront();
+}
+
+void DesktopApplication::hide() {
+    for (DesktopWindow* window : windows_) {
+        if (!window->isVisible()) continue;
+        hiddenByHide_.push_back(window);
+        window->orderOut();
+    }
 }
 
 bool DesktopApplication::isActive() const {
@@ -156,7 +214,9 @@ StandardActions DesktopApplication::standardActions() {
         edit(active(), WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT, "clipboard.paste");
     };
     actions[MenuAction::selectAll] = [active] { edit(active(), WEBKIT_EDITING_COMMAND_SELECT_ALL, "selection.select-all"); };
-    // Hiding an application, or the others, means nothing on this desktop: those items are left out.
+    actions[MenuAction::hide] = [this] { hide(); };
+    // Hiding the other applications, or showing them all, means nothing on this desktop: those items
+    // are left out.
     return actions;
 }
 
@@ -189,6 +249,7 @@ void DesktopApplication::windowAdded(DesktopWindow* window) {
 
 void DesktopApplication::windowRemoved(DesktopWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    hiddenByHide_.erase(std::remove(hiddenByHide_.begin(), hiddenByHide_.end(), window), hiddenByHide_.end());
     refreshWindowList();
 }
 

@@ -3,11 +3,13 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/gtk/MenuBar.h"
+#include "platform/gtk/PortalColourScheme.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
 
@@ -16,7 +18,8 @@ namespace brindlow::gtk {
 class DesktopWindow;
 
 // The GtkApplication behind the core's Application contract: one instance per user (a second start
-// hands its addresses to the first), a menu bar, the launcher badge and the window list.
+// hands its addresses to the first), a menu bar, the launcher badge and the window list. Its windows
+// follow the desktop's light or dark style.
 class DesktopApplication final : public Application {
 public:
     explicit DesktopApplication(const std::string& appId);
@@ -37,6 +40,12 @@ public:
     std::shared_ptr<MenuItemHandle> mainMenuItem(MenuAction action) override;
     std::unique_ptr<Window> makeWindow(const WindowSpec& spec, WebView& content) override;
 
+    // A token from what the user acted on (a notification, a second start) that lets the next window
+    // brought forward come to the front: Wayland raises a window only with one. It lapses once the
+    // events now waiting have been handled.
+    void useActivationToken(const std::string& token);
+    std::optional<std::string> takeActivationToken();
+
     // Kept up to date by the windows themselves.
     void windowAdded(DesktopWindow* window);
     void windowRemoved(DesktopWindow* window);
@@ -49,6 +58,10 @@ private:
     static void onShutdown(GApplication* app, gpointer self);
     static void onShowWindow(GSimpleAction* action, GVariant* parameter, gpointer self);
     static gboolean onSettleActive(gpointer self);
+    static gboolean onTokenLapsed(gpointer self);
+    // The start that asked for this activation handed over its startup id, if it had one.
+    void takeLaunchToken();
+    void hide();
 
     StandardActions standardActions();
     DesktopWindow* activeWindow() const;
@@ -58,11 +71,16 @@ private:
     Ref<GtkApplication> app_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<MenuBar> menu_;
+    std::unique_ptr<PortalColourScheme> colourScheme_;
     Ref<GSimpleAction> showWindow_;
     std::vector<DesktopWindow*> windows_;
     bool active_ = false;
     bool held_ = false;
     guint settleActive_ = 0;
+    std::optional<std::string> activationToken_;
+    guint tokenLapse_ = 0;
+    // The windows "Hide" put away, shown again when the application is brought back.
+    std::vector<DesktopWindow*> hiddenByHide_;
     std::vector<SignalConnection> connections_;
 };
 

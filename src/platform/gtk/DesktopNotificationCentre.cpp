@@ -1,10 +1,13 @@
 #include "platform/gtk/DesktopNotificationCentre.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <optional>
 
 #include "platform/gtk/BannerPolicy.h"
+#include "platform/gtk/DesktopApplication.h"
 #include "platform/gtk/NotifyCall.h"
 #include "platform/gtk/Ref.h"
 
@@ -46,6 +49,20 @@ std::optional<DesktopPolicy> desktopPolicy(const std::string& appId) {
                          g_settings_get_boolean(settings.get(), "show-banners") != FALSE};
 }
 
+// Whether a GetCapabilities reply lists `capability`.
+bool lists(GVariant* reply, const char* capability) {
+    GVariantIter* names = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    bool found = false;
+    const char* name = nullptr;
+    while (g_variant_iter_loop(names, "&s", &name))
+        if (std::strcmp(name, capability) == 0) found = true;
+    g_variant_iter_free(names);
+    return found;
+}
+
+constexpr const char* bodyMarkup = "body-markup";
+
 }  // namespace
 
 struct DesktopNotificationCentre::State {
@@ -54,15 +71,23 @@ struct DesktopNotificationCentre::State {
     guint subscription = 0;
     std::map<std::string, std::uint32_t> serverIds;  // our identifier → the server's id
     std::map<std::uint32_t, Shown> shown;
+    // Whether the server reads bodies as markup: asked once per server, forgotten when it changes.
+    guint serverWatch = 0;
+    std::optional<bool> bodyMarkup;
+    bool askingCapabilities = false;
+    std::vector<std::function<void(bool)>> markupWaiters;
+    // The token the server sends just before the action of the notification the user acted on.
+    std::optional<std::pair<std::uint32_t, std::string>> activation;
 };
 
-DesktopNotificationCentre::DesktopNotificationCentre(MainQueue& mainQueue, const Application& app, std::string appId)
+DesktopNotificationCentre::DesktopNotificationCentre(MainQueue& mainQueue, DesktopApplication& app, std::string appId)
     : mainQueue_(mainQueue), app_(app), appId_(std::move(appId)), state_(std::make_shared<State>()) {
     state_->owner = this;
 }
 
 DesktopNotificationCentre::~DesktopNotificationCentre() {
     if (state_->subscription != 0) g_dbus_connection_signal_unsubscribe(state_->bus.get(), state_->subscription);
+    if (state_->serverWatch != 0) g_dbus_connection_signal_unsubscribe(state_->bus.get(), state_->serverWatch);
     state_->owner = nullptr;
 }
 
@@ -80,6 +105,14 @@ void DesktopNotificationCentre::subscribe() {
     state_->subscription = g_dbus_connection_signal_subscribe(connection, serverName, serverName, nullptr, serverPath,
                                                               nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal,
                                                               state_.get(), nullptr);
+    // Another server may read bodies otherwise.
+    state_->serverWatch = g_dbus_connection_signal_subscribe(
+        connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+        serverName, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*, gpointer data) {
+            static_cast<State*>(data)->bodyMarkup.reset();
+        },
+        state_.get(), nullptr);
 }
 
 void DesktopNotificationCentre::requestAuthorization(std::uint32_t, Once<void(bool granted)> done) {
@@ -97,6 +130,7 @@ void DesktopNotificationCentre::getSettings(Once<void(NotificationSettings)> don
         return;
     }
     struct Call {
+        std::weak_ptr<State> state;
         std::optional<DesktopPolicy> policy;
         Once<void(NotificationSettings)> done;
     };
@@ -107,9 +141,36 @@ void DesktopNotificationCentre::getSettings(Once<void(NotificationSettings)> don
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call*>(data));
             auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+            if (auto state = call->state.lock(); state && reply) state->bodyMarkup = lists(reply.get(), bodyMarkup);
             call->done(bannerSettings(call->policy, static_cast<bool>(reply)));
         },
-        std::make_unique<Call>(Call{policy, std::move(done)}).release());
+        std::make_unique<Call>(Call{state_, policy, std::move(done)}).release());
+}
+
+void DesktopNotificationCentre::withBodyMarkup(std::function<void(bool)> then) {
+    if (state_->bodyMarkup && state_->markupWaiters.empty()) {
+        then(*state_->bodyMarkup);
+        return;
+    }
+    state_->markupWaiters.push_back(std::move(then));
+    if (state_->askingCapabilities) return;
+    state_->askingCapabilities = true;
+    // Notifications posted meanwhile wait, and go out in order once the server has said.
+    g_dbus_connection_call(
+        bus(), serverName, serverPath, serverName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::weak_ptr<State>> weak(static_cast<std::weak_ptr<State>*>(data));
+            auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+            auto state = weak->lock();
+            if (!state) return;
+            state->askingCapabilities = false;
+            const bool markup = reply && lists(reply.get(), bodyMarkup);
+            if (reply) state->bodyMarkup = markup;
+            auto waiters = std::exchange(state->markupWaiters, {});
+            for (auto& waiter : waiters) waiter(markup);
+        },
+        std::make_unique<std::weak_ptr<State>>(state_).release());
 }
 
 void DesktopNotificationCentre::add(const NotificationRequest& request, Once<void(bool added)> done) {
@@ -126,6 +187,12 @@ void DesktopNotificationCentre::add(const NotificationRequest& request, Once<voi
         mainQueue_.post([done = std::move(done), taken]() mutable { done(taken); });
         return;
     }
+    auto owed = std::make_shared<Once<void(bool)>>(std::move(done));
+    withBodyMarkup([this, request, presentation, owed](bool markup) { notify(request, presentation, markup, std::move(*owed)); });
+}
+
+void DesktopNotificationCentre::notify(const NotificationRequest& request, std::uint32_t presentation, bool markup,
+                                       Once<void(bool)> done) {
     const auto known = state_->serverIds.find(request.identifier);
     const std::uint32_t replaces = known == state_->serverIds.end() ? 0 : known->second;
 
@@ -136,8 +203,8 @@ void DesktopNotificationCentre::add(const NotificationRequest& request, Once<voi
     };
     auto call = std::make_unique<Call>(Call{state_, Shown{request.identifier, request.userInfo}, std::move(done)});
     g_dbus_connection_call(
-        connection, serverName, serverPath, serverName, "Notify",
-        notifyArguments(notifyCall(request, appId_, replaces, presentation)), G_VARIANT_TYPE("(u)"),
+        bus(), serverName, serverPath, serverName, "Notify",
+        notifyArguments(notifyCall(request, appId_, replaces, presentation, markup)), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> c(static_cast<Call*>(data));
@@ -161,14 +228,24 @@ void DesktopNotificationCentre::add(const NotificationRequest& request, Once<voi
 void DesktopNotificationCentre::onSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                                     GVariant* parameters, gpointer data) {
     auto* state = static_cast<State*>(data);
+    if (std::strcmp(signal, "ActivationToken") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        std::uint32_t id = 0;
+        const char* token = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &token);
+        if (state->shown.count(id) > 0) state->activation.emplace(id, token);
+        return;
+    }
     if (std::strcmp(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
         std::uint32_t id = 0;
         const char* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
+        auto activation = std::exchange(state->activation, std::nullopt);
         const auto shown = state->shown.find(id);
         if (shown == state->shown.end() || !state->owner) return;
         if (std::strcmp(action, "default") != 0 && std::strcmp(action, "Open") != 0) return;
         const UserInfo userInfo = shown->second.userInfo;
+        // The window the click brings forward may come to the front with it (Wayland asks for one).
+        if (activation && activation->first == id) state->owner->app_.useActivationToken(activation->second);
         if (auto delegate = state->owner->delegate_.lock()) delegate->didReceive(userInfo, [] {});
         return;
     }

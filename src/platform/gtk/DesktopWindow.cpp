@@ -43,6 +43,9 @@ DesktopWindow::DesktopWindow(DesktopApplication& app, const WindowSpec& spec, Gt
       lifeline_(std::make_shared<Lifeline>(Lifeline{this})),
       autosaveName_(spec.frameAutosaveName) {
     GtkWindow* w = window_.get();
+    // GTK 4 shows the application's menu bar in a window only when asked (and leaves it out by
+    // itself where the desktop shows menus of its own): without it no menu shows anywhere.
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), TRUE);
     gtk_window_set_title(w, spec.title.c_str());
     gtk_window_set_default_size(w, static_cast<int>(spec.contentSize.width), static_cast<int>(spec.contentSize.height));
     gtk_widget_set_size_request(GTK_WIDGET(w), static_cast<int>(spec.minimumSize.width),
@@ -91,6 +94,8 @@ void DesktopWindow::saveFrame() const {
 }
 
 void DesktopWindow::makeKeyAndOrderFront() {
+    // With the token of what the user acted on, the desktop lets the window come to the front.
+    if (const auto token = app_.takeActivationToken()) gtk_window_set_startup_id(window_.get(), token->c_str());
     gtk_window_present(window_.get());
 }
 
@@ -143,21 +148,38 @@ void DesktopWindow::willClose() {
 void DesktopWindow::onChanged(GObject*, GParamSpec*, gpointer self) {
     auto* me = static_cast<DesktopWindow*>(self);
     me->app_.windowChanged(me);
+    const bool visible = me->isVisible();
+    if (me->sheet_ && gtk_widget_get_visible(me->sheet_) != visible) {
+        if (visible)
+            gtk_window_present(GTK_WINDOW(me->sheet_));
+        else
+            gtk_widget_set_visible(me->sheet_, FALSE);
+    }
+    me->showNextSheet();
 }
 
 void DesktopWindow::queueSheet(std::function<void()> show) {
     waitingSheets_.push_back(std::move(show));
-    if (sheetUp_) return;
-    sheetEnded();
+    showNextSheet();
 }
 
-void DesktopWindow::sheetEnded() {
-    sheetUp_ = false;
-    if (waitingSheets_.empty()) return;
+void DesktopWindow::showNextSheet() {
+    if (sheetUp_ || waitingSheets_.empty() || !isVisible()) return;
     auto show = std::move(waitingSheets_.front());
     waitingSheets_.pop_front();
     sheetUp_ = true;
     show();
+}
+
+void DesktopWindow::presentSheet(GtkWidget* dialog) {
+    sheet_ = dialog;
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void DesktopWindow::sheetEnded() {
+    sheetUp_ = false;
+    sheet_ = nullptr;
+    showNextSheet();
 }
 
 GtkWidget* DesktopWindow::messageDialog(const std::string& message, const std::string& informative,
@@ -189,7 +211,7 @@ void DesktopWindow::showAlert(const AlertSheet& alert, Once<void(std::optional<s
             if (auto alive = life.lock(); alive && alive->window) alive->window->sheetEnded();
         };
         connectResponse(dialog, std::move(owned));
-        gtk_window_present(GTK_WINDOW(dialog));
+        presentSheet(dialog);
     });
 }
 
@@ -215,7 +237,7 @@ void DesktopWindow::showTextPrompt(const TextPromptSheet& prompt,
         };
         connectResponse(dialog, std::move(owned));
         gtk_window_set_focus(GTK_WINDOW(dialog), entry);
-        gtk_window_present(GTK_WINDOW(dialog));
+        presentSheet(dialog);
     });
 }
 
@@ -252,7 +274,7 @@ void DesktopWindow::showOpenPanel(const OpenPanel& panel, Once<void(std::optiona
             if (auto alive = life.lock(); alive && alive->window) alive->window->sheetEnded();
         };
         connectResponse(dialog, std::move(owned));
-        gtk_window_present(GTK_WINDOW(dialog));
+        presentSheet(dialog);
     });
 }
 

@@ -39,7 +39,8 @@ public:
     std::string title() const override;
     void performClose() override;
     void close() override;
-    bool hasSheet() const override { return sheetUp_; }
+    // A sheet waiting for its hidden window to be shown is attached all the same.
+    bool hasSheet() const override { return sheetUp_ || !waitingSheets_.empty(); }
     void showAlert(const AlertSheet& alert, Once<void(std::optional<std::size_t> button)> done) override;
     void showTextPrompt(const TextPromptSheet& prompt,
                         Once<void(std::optional<std::size_t> button, std::string text)> done) override;
@@ -55,8 +56,11 @@ private:
     static void onChanged(GObject* window, GParamSpec* property, gpointer self);
 
     void willClose();
-    // Sheets come one at a time; later ones wait for the one that is up.
+    // Sheets come one at a time; later ones wait for the one that is up. A sheet belongs to its
+    // window: it shows only while the window does, and waits while the window is hidden.
     void queueSheet(std::function<void()> show);
+    void showNextSheet();
+    void presentSheet(GtkWidget* dialog);
     void sheetEnded();
     GtkWidget* messageDialog(const std::string& message, const std::string& informative,
                              const std::vector<std::string>& buttons);
@@ -73,6 +77,7 @@ private:
     GtkBox* frame_ = nullptr;      // the window's child: the banner, if any, above the content
     GtkWidget* banner_ = nullptr;  // owned by the window's widget tree
     Once<void(std::size_t)> bannerDone_;
+    GtkWidget* sheet_ = nullptr;  // the dialog of the sheet that is up; it destroys itself when it ends
     std::vector<SignalConnection> connections_;
 };
 

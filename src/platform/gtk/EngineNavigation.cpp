@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/gtk/AnswerOnce.h"
+#include "platform/gtk/EngineLoadError.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/PageMessageWire.h"
@@ -271,17 +272,7 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char
     // Only a load that never showed its page is a provisional failure; the engine's own error page
     // is never shown.
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return TRUE;
-    NavigationError failure;
-    if (error) {
-        failure.code = error->code;
-        failure.domain = g_quark_to_string(error->domain);
-        failure.cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                            g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    }
-    if (timedOut) {
-        failure = NavigationError{false, G_IO_ERROR_TIMED_OUT, g_quark_to_string(G_IO_ERROR)};
-    }
+    const NavigationError failure = navigationError(error, timedOut);
     if (auto delegate = me->navigationDelegate_.lock()) delegate->provisionalNavigationFailed(*me, failure);
     return TRUE;
 }

@@ -73,6 +73,12 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
         break;
     }
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        taken = delegate->runBeforeUnloadConfirm(*me, frame, [once](bool leave) {
+            once->answer([&](WebKitScriptDialog* d) {
+                webkit_script_dialog_confirm_set_confirmed(d, leave);
+                webkit_script_dialog_close(d);
+            });
+        });
         break;
     }
     if (!taken) once->release();

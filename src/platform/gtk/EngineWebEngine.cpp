@@ -1,5 +1,6 @@
 #include "platform/gtk/EngineWebEngine.h"
 
+#include "platform/gtk/EngineSpelling.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageContext.h"
@@ -25,6 +26,7 @@ std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& co
     auto& context = contexts_[set];
     if (!context) {
         context = makePageMessageContext(names, webApp_, secret_);
+        checkSpelling(context.get(), spellingLanguages(g_get_language_names()));
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
     return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,

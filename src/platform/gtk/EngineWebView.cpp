@@ -20,6 +20,15 @@ namespace {
 
 // The isolated world of the shell's own scripts and of the handlers only they can reach.
 constexpr const char* clientWorld = "brindlow-client";
+
+// The engine binds no key to undo and redo in a text field. Ctrl+Z and Ctrl+Shift+Z do them here once
+// the page has had the key and left it alone, in a world of their own the page cannot reach.
+constexpr const char* editingKeysWorld = "brindlow-editing-keys";
+constexpr const char* editingKeysScript = R"js(addEventListener('keydown', (e) => {
+  if (!e.ctrlKey || e.altKey || e.metaKey || e.key.toLowerCase() !== 'z') return;
+  const command = e.shiftKey ? 'redo' : 'undo';
+  setTimeout(() => { if (!e.defaultPrevented) document.execCommand(command); });
+});)js";
 constexpr const char* ownerKey = "brindlow-engine-web-view";
 
 // Whole numbers become exact integers, as in every reply the core reads.
@@ -111,6 +120,9 @@ EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network,
     const auto owned = Ref<WebKitSettings>::adopt(webkit_settings_new());
     WebKitSettings* settings = owned.get();
     webkit_settings_set_media_playback_requires_user_gesture(settings, configuration.mediaNeedsUserGesture);
+    // Otherwise the engine drops a window.open made without a user gesture (after an await, from a
+    // timer) without a word. Every request for a window reaches the UI delegate, which never makes one.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     if (configuration.applicationNameForUserAgent) {
         const std::string& name = *configuration.applicationNameForUserAgent;
         const auto slash = name.find('/');
@@ -160,6 +172,10 @@ EngineWebView* EngineWebView::owning(WebKitWebView* view) {
 }
 
 void EngineWebView::setUp(const WebConfiguration& configuration) {
+    const auto editingKeys = Ref<WebKitUserScript>::adopt(webkit_user_script_new_for_world(
+        editingKeysScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        editingKeysWorld, nullptr, nullptr));
+    webkit_user_content_manager_add_script(contentManager_.get(), editingKeys.get());
     for (const UserScript& script : configuration.userScripts) {
         const bool client = script.world == ContentWorld::defaultClient;
         if (client && !script.mainFrameOnly) clientWorldMainFrameOnly_ = false;

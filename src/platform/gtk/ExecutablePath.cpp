@@ -2,12 +2,23 @@
 
 #include <glib.h>
 
+#include <string_view>
+
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
 
 std::string executablePath() {
-    return takeString(g_file_read_link("/proc/self/exe", nullptr));
+    return executableBehind("/proc/self/exe");
+}
+
+std::string executableBehind(const std::string& link) {
+    std::string path = takeString(g_file_read_link(link.c_str(), nullptr));
+    constexpr std::string_view deleted = " (deleted)";
+    // A binary whose own name ends so is still there under that name.
+    if (path.size() > deleted.size() && path.ends_with(deleted) && !g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+        path.erase(path.size() - deleted.size());
+    return path;
 }
 
 std::string webExtensionsDirectory() {

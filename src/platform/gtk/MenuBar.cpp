@@ -138,14 +138,16 @@ void MenuBar::addItem(GMenu* section, const MenuItem& item, std::size_t submenu,
     std::vector<std::string> accelerators = acceleratorsFor(item.key, item.modifiers);
     if (item.action == MenuAction::fullScreen) accelerators = {"F11"};
     if (!accelerators.empty()) {
-        // Editing keys belong to the focused text or page, which handles them itself; the menu only
-        // shows them.
-        const bool editing = item.target == MenuTarget::firstResponder &&
-                             (item.action == MenuAction::undo || item.action == MenuAction::redo ||
-                              item.action == MenuAction::cut || item.action == MenuAction::copy ||
-                              item.action == MenuAction::paste || item.action == MenuAction::pasteAndMatchStyle ||
-                              item.action == MenuAction::selectAll);
-        if (editing) {
+        // Editing keys belong to the focused text or page, which handles them itself (the engine view
+        // does undo and redo through a script of its own); the menu only shows them. An application
+        // shortcut would take the key before the page sees it.
+        if (item.action == MenuAction::pasteAndMatchStyle) accelerators = {"<Primary><Shift>v"};
+        const bool pageOwnsTheKey = item.target == MenuTarget::firstResponder &&
+                                    (item.action == MenuAction::undo || item.action == MenuAction::redo ||
+                                     item.action == MenuAction::cut || item.action == MenuAction::copy ||
+                                     item.action == MenuAction::paste || item.action == MenuAction::pasteAndMatchStyle ||
+                                     item.action == MenuAction::selectAll);
+        if (pageOwnsTheKey) {
             g_menu_item_set_attribute(menuItem.get(), "accel", "s", accelerators.front().c_str());
         } else {
             std::vector<const char*> list;

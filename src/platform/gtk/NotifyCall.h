@@ -28,7 +28,13 @@ struct NotifyCall {
 
 // The Notify call for a notification request. The protocol has no subtitle: it leads the body.
 // `presentation` holds the Presentation bits the request may use (all of them in the background).
+// `bodyMarkup`: the server reads the body as markup (its "body-markup" capability), so the body's
+// text is escaped to show as written; the summary is plain text on every server.
 NotifyCall notifyCall(const NotificationRequest& request, const std::string& appId, std::uint32_t replacesId,
-                      std::uint32_t presentation);
+                      std::uint32_t presentation, bool bodyMarkup);
+
+// Text escaped for a body the server reads as markup: only the three characters markup gives a
+// meaning, so servers that know only these entities show it right too.
+std::string markupEscaped(const std::string& text);
 
 }  // namespace brindlow::gtk

@@ -59,11 +59,13 @@ class App:
     def running(self) -> bool:
         return self.process is not None and self.process.poll() is None
 
-    def again(self, *args: str, timeout: float = 20) -> int:
-        """Runs the binary a second time, as activating the application does; returns its status."""
+    def again(self, *args: str, timeout: float = 20, env: dict = None) -> int:
+        """Runs the binary a second time, as activating the application does; returns its status.
+        `env`: more environment for that start (a launcher's DESKTOP_STARTUP_ID, say)."""
         self.runs += 1
         with open(self.logs / f"app-{self.runs}.out", "ab") as out:
-            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT, env=self.env)
+            second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT,
+                                      env={**(self.env or os.environ), **env} if env else self.env)
         try:
             return second.wait(timeout)
         except subprocess.TimeoutExpired:

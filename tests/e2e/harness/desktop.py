@@ -77,12 +77,22 @@ class Desktop:
         self._call("Reset")
 
     # ---- acting as the notification server
-    def click(self, notification_id: int, action: str = "default"):
-        """The user clicked the notification (ActionInvoked, from the server's own name)."""
-        self._call("InvokeAction", "(us)", notification_id, action)
+    def click(self, notification_id: int, action: str = "default", token: str = None):
+        """The user clicked the notification (ActionInvoked, from the server's own name); with a token,
+        the server sends it first in ActivationToken, as servers of protocol version 1.2 do."""
+        if token is None:
+            self._call("InvokeAction", "(us)", notification_id, action)
+        else:
+            self._call("InvokeActionWithToken", "(uss)", notification_id, action, token)
 
     def close(self, notification_id: int, reason: int = 2):
         self._call("CloseNotification", "(uu)", notification_id, reason)
 
     def set_capabilities(self, capabilities: list):
         self._call("SetCapabilities", "(as)", capabilities)
+
+    # ---- acting as the settings portal
+    def set_colour_scheme(self, scheme: int):
+        """The desktop's colour-scheme preference (0 none, 1 prefer dark, 2 prefer light), announced
+        with SettingChanged."""
+        self._call("SetColourScheme", "(u)", scheme)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Recording stand-ins for the desktop's D-Bus services, run on the test's private session bus.
 
-Owns org.freedesktop.Notifications, org.gnome.SessionManager and org.freedesktop.FileManager1,
+Owns org.freedesktop.Notifications, org.gnome.SessionManager, org.freedesktop.FileManager1 and the
+settings of org.freedesktop.portal.Desktop (the colour scheme a test sets),
 listens for com.canonical.Unity.LauncherEntry Update signals, and records every call. Tests read
 the records and make the notification server click or close a notification through the control
 name org.brindlow.Test.Fakes (only the owner of the notifications name may emit those signals).
@@ -30,6 +31,7 @@ NOTIFICATIONS = """<node><interface name="org.freedesktop.Notifications">
   <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+ <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
 </interface></node>"""
 
 SESSION_MANAGER = """<node><interface name="org.gnome.SessionManager">
@@ -54,10 +56,23 @@ FILE_MANAGER = """<node><interface name="org.freedesktop.FileManager1">
  <method name="ShowItemProperties"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
 </interface></node>"""
 
+PORTAL_SETTINGS = """<node><interface name="org.freedesktop.portal.Settings">
+ <method name="ReadAll"><arg type="as" direction="in"/><arg type="a{sa{sv}}" direction="out"/></method>
+ <method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+  <arg type="v" direction="out"/></method>
+ <method name="ReadOne"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+  <arg type="v" direction="out"/></method>
+ <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+ <property name="version" type="u" access="read"/>
+</interface></node>"""
+
 CONTROL = """<node><interface name="org.brindlow.Test.Fakes">
  <method name="Records"><arg type="s" direction="out"/></method>
  <method name="Reset"/>
  <method name="InvokeAction"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
+ <method name="InvokeActionWithToken"><arg type="u" direction="in"/><arg type="s" direction="in"/>
+  <arg type="s" direction="in"/></method>
+ <method name="SetColourScheme"><arg type="u" direction="in"/></method>
  <method name="CloseNotification"><arg type="u" direction="in"/><arg type="u" direction="in"/></method>
  <method name="SetCapabilities"><arg type="as" direction="in"/></method>
 </interface></node>"""
@@ -85,6 +100,7 @@ class Fakes:
         self.cookies = itertools.count(1)
         self.clients = itertools.count(1)
         self.capabilities = list(DEFAULT_CAPABILITIES)
+        self.colour_scheme = 0  # the portal's org.freedesktop.appearance color-scheme: no preference
         self.connection = None
 
     def record(self, kind, sender, **fields):
@@ -94,9 +110,9 @@ class Fakes:
             with open(self.record_file, "a") as out:
                 out.write(json.dumps(entry) + "\n")
 
-    def export(self, connection, path, xml, handler):
+    def export(self, connection, path, xml, handler, get_property=None):
         info = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
-        connection.register_object(path, info, handler, None, None)
+        connection.register_object(path, info, handler, get_property, None)
 
     def on_bus(self, connection, name):
         self.connection = connection
@@ -106,6 +122,9 @@ class Fakes:
             self.export(connection, "/org/gnome/SessionManager", SESSION_MANAGER, self.session_manager)
         if "file-manager" in self.services:
             self.export(connection, "/org/freedesktop/FileManager1", FILE_MANAGER, self.file_manager)
+        if "portal" in self.services:
+            self.export(connection, "/org/freedesktop/portal/desktop", PORTAL_SETTINGS, self.portal_settings,
+                        lambda *_: GLib.Variant("u", 2))
         self.export(connection, "/org/brindlow/Test/Fakes", CONTROL, self.control)
         connection.signal_subscribe(None, "com.canonical.Unity.LauncherEntry", "Update", None, None,
                                     Gio.DBusSignalFlags.NONE, self.on_badge)
@@ -132,6 +151,22 @@ class Fakes:
     def emit_closed(self, nid, reason):
         self.connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                                     "NotificationClosed", GLib.Variant("(uu)", (nid, reason)))
+
+    def portal_settings(self, connection, sender, path, interface, method, params, invocation):
+        args = params.unpack()
+        scheme = GLib.Variant("u", self.colour_scheme)
+        if method == "ReadAll":
+            wanted = args[0]
+            found = "org.freedesktop.appearance" in wanted or not wanted or "" in wanted
+            table = {"org.freedesktop.appearance": {"color-scheme": scheme}} if found else {}
+            invocation.return_value(GLib.Variant("(a{sa{sv}})", (table,)))
+            return
+        if args != ("org.freedesktop.appearance", "color-scheme"):
+            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "Requested setting not found")
+            return
+        self.record("portal-read", sender, method=method)
+        # Read boxes the value once more than ReadOne, as the real portal does.
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", scheme) if method == "Read" else scheme,)))
 
     def session_manager(self, connection, sender, path, interface, method, params, invocation):
         args = params.unpack()
@@ -184,10 +219,23 @@ class Fakes:
         if method == "Reset":
             self.records.clear()
             self.capabilities = list(DEFAULT_CAPABILITIES)
+            self.colour_scheme = 0
         elif method == "InvokeAction":
             self.record("invoked", sender, id=args[0], action=args[1])
             connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                                    "ActionInvoked", GLib.Variant("(us)", args))
+        elif method == "InvokeActionWithToken":
+            # As a server of version 1.2 does: the activation token first, then the action.
+            self.record("invoked", sender, id=args[0], action=args[1], token=args[2])
+            connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                   "ActivationToken", GLib.Variant("(us)", (args[0], args[2])))
+            connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                   "ActionInvoked", GLib.Variant("(us)", args[:2]))
+        elif method == "SetColourScheme":
+            self.colour_scheme = args[0]
+            connection.emit_signal(None, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+                                   "SettingChanged", GLib.Variant("(ssv)", ("org.freedesktop.appearance", "color-scheme",
+                                                                            GLib.Variant("u", args[0]))))
         elif method == "CloseNotification":
             self.record("closed", sender, id=args[0], reason=args[1])
             self.emit_closed(args[0], args[1])
@@ -197,7 +245,7 @@ class Fakes:
 
 
 NAMES = {"notifications": "org.freedesktop.Notifications", "session-manager": "org.gnome.SessionManager",
-         "file-manager": "org.freedesktop.FileManager1"}
+         "file-manager": "org.freedesktop.FileManager1", "portal": "org.freedesktop.portal.Desktop"}
 
 
 def main():

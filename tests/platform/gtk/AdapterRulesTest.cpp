@@ -96,7 +96,7 @@ TEST(NotifyArguments, SubtitleLeadsTheBodyAndSoundFollowsThePresentation) {
     request.sound = true;
     const std::uint32_t all = Presentation::banner | Presentation::list | Presentation::sound;
 
-    const NotifyCall call = notifyCall(request, "com.example.Brindlow", 7, all);
+    const NotifyCall call = notifyCall(request, "com.example.Brindlow", 7, all, false);
     EXPECT_EQ(call.appName, "Brindlow");
     EXPECT_EQ(call.replacesId, 7u);
     EXPECT_EQ(call.summary, "New mail");
@@ -106,15 +106,38 @@ TEST(NotifyArguments, SubtitleLeadsTheBodyAndSoundFollowsThePresentation) {
     EXPECT_EQ(std::get<std::string>(call.hints.at("sound-name")), "message-new-instant");
     EXPECT_EQ(call.hints.count("suppress-sound"), 0u);
 
-    const NotifyCall quiet = notifyCall(request, "com.example.Brindlow", 0, Presentation::banner);
+    const NotifyCall quiet = notifyCall(request, "com.example.Brindlow", 0, Presentation::banner, false);
     EXPECT_TRUE(std::get<bool>(quiet.hints.at("suppress-sound")));
     EXPECT_EQ(quiet.hints.count("sound-name"), 0u);
 
     request.subtitle.clear();
-    EXPECT_EQ(notifyCall(request, "id.x", 0, all).body, "Hello");
+    EXPECT_EQ(notifyCall(request, "id.x", 0, all, false).body, "Hello");
     request.subtitle = "Acme";
     request.body.clear();
-    EXPECT_EQ(notifyCall(request, "id.x", 0, all).body, "Acme");
+    EXPECT_EQ(notifyCall(request, "id.x", 0, all, false).body, "Acme");
+}
+
+TEST(NotifyArguments, ServerTextsShowAsWrittenOnServersThatReadTheBodyAsMarkup) {
+    NotificationRequest request;
+    request.title = "Sam <sam@porter.example.test> & Co";
+    request.subtitle = "<b>Offer</b> & more";
+    request.body = "Prices < 5 € > &amp; today";
+    const std::uint32_t all = Presentation::banner | Presentation::list | Presentation::sound;
+    struct Case {
+        const char* name;
+        bool bodyMarkup;
+        std::string body;
+    };
+    const std::vector<Case> cases{
+        {"markup server", true, "&lt;b&gt;Offer&lt;/b&gt; &amp; more\nPrices &lt; 5 € &gt; &amp;amp; today"},
+        {"plain server", false, "<b>Offer</b> & more\nPrices < 5 € > &amp; today"},
+    };
+    for (const Case& c : cases) {
+        const NotifyCall call = notifyCall(request, "com.example.Brindlow", 0, all, c.bodyMarkup);
+        EXPECT_EQ(call.body, c.body) << c.name;
+        // The summary is plain text in the protocol, on every server.
+        EXPECT_EQ(call.summary, "Sam <sam@porter.example.test> & Co") << c.name;
+    }
 }
 
 TEST(StartupSettings, AddressesThatDoNotParseOrNoCachesStopTheStart) {

@@ -10,11 +10,25 @@
 namespace brindlow::gtk {
 namespace {
 
-TEST(DesktopPolicyPath, IsTheDesktopIdLowerCasedWithDashes) {
+// The desktop shell's own rule: lower-case, every character outside a-z, 0-9 and "-" becomes "-",
+// then every run of "-" becomes one.
+TEST(DesktopPolicyPath, IsTheDesktopIdLowerCasedWithDashesAndNoRunOfThem) {
+    struct Case {
+        const char* name;
+        const char* appId;
+        const char* label;
+    };
+    const std::vector<Case> cases{
+        {"dots", "com.example.Brindlow", "com-example-brindlow"},
+        {"underscore beside a dash", "org.example.My_-App", "org-example-my-app"},
+        {"two dots", "org.Brindlow_Test..App", "org-brindlow-test-app"},
+        {"dashes and digits kept", "app-9", "app-9"},
+        {"a run of dashes as written", "org.example--app", "org-example-app"},
+        {"upper case only", "ORG.EXAMPLE.APP", "org-example-app"},
+        {"leading and trailing marks stay one dash", "_org.app_", "-org-app-"},
+    };
     const std::string folder = "/org/gnome/desktop/notifications/application/";
-    EXPECT_EQ(desktopPolicyPath("com.example.Brindlow"), folder + "com-example-brindlow/");
-    EXPECT_EQ(desktopPolicyPath("org.Brindlow_Test..App"), folder + "org-brindlow-test-app/");
-    EXPECT_EQ(desktopPolicyPath("app-9"), folder + "app-9/");
+    for (const Case& c : cases) EXPECT_EQ(desktopPolicyPath(c.appId), folder + c.label + "/") << c.name;
 }
 
 TEST(BannerSettings, DesktopSwitchesFirstThenTheNotificationServer) {

@@ -1,10 +1,13 @@
 #include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
 #include "platform/gtk/EngineDownload.h"
+#include "platform/gtk/ExecutablePath.h"
 #include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
@@ -70,12 +73,83 @@ TEST(AutostartLoginItem, RegisteringTwiceAndUnregisteringTwiceAreHarmless) {
     EXPECT_TRUE(item.unregisterApp());
 }
 
-TEST(AutostartLoginItem, AnEntryMarkedHiddenCountsAsOff) {
+TEST(AutostartLoginItem, TheStatusIsWhatTheSessionWillDoWithTheEntry) {
+    struct Case {
+        const char* name;
+        const char* extra;
+        LoginItemStatus status;
+    };
+    const Case cases[] = {
+        {"plain entry", "", LoginItemStatus::enabled},
+        {"marked hidden", "Hidden=true\n", LoginItemStatus::notRegistered},
+        {"switched off by the desktop's settings", "X-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
+        {"switched on", "X-GNOME-Autostart-enabled=true\n", LoginItemStatus::enabled},
+        {"a value the session does not read as true", "X-GNOME-Autostart-enabled=no\n", LoginItemStatus::notRegistered},
+        {"hidden though switched on", "Hidden=true\nX-GNOME-Autostart-enabled=true\n", LoginItemStatus::notRegistered},
+        {"not hidden", "Hidden=false\n", LoginItemStatus::enabled},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.file("entry.desktop");
+        const std::string text = std::string("[Desktop Entry]\nType=Application\nName=Brindlow\nExec=brindlow\n") + c.extra;
+        ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr)) << c.name;
+        EXPECT_EQ(AutostartLoginItem(path, "/usr/bin/brindlow").status(), c.status) << c.name;
+    }
+}
+
+TEST(AutostartLoginItem, TurningOnAnEntryTheDesktopSwitchedOffTurnsItOn) {
     TempFolder folder;
-    const std::string path = folder.file("entry.desktop");
-    const std::string text = "[Desktop Entry]\nType=Application\nName=Brindlow\nExec=brindlow\nHidden=true\n";
+    const std::string path = folder.file("autostart/com.example.Brindlow.desktop");
+    AutostartLoginItem item(path, "/usr/bin/brindlow");
+    ASSERT_TRUE(item.registerApp());
+    std::string text = autostartEntry("/usr/bin/brindlow");
+    text.replace(text.find("X-GNOME-Autostart-enabled=true"), 30, "X-GNOME-Autostart-enabled=false");
     ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr));
-    EXPECT_EQ(AutostartLoginItem(path, "/usr/bin/brindlow").status(), LoginItemStatus::notRegistered);
+    ASSERT_EQ(item.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(item.registerApp());
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+}
+
+bool copyProgram(const std::string& from, const std::string& to) {
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(from.c_str(), &bytes, &size, nullptr)) return false;
+    const std::string owned(bytes, size);
+    g_free(bytes);
+    return g_file_set_contents(to.c_str(), owned.data(), static_cast<gssize>(size), nullptr) && g_chmod(to.c_str(), 0755) == 0;
+}
+
+TEST(ExecutablePath, AfterAnUpgradeReplacedTheRunningBinaryItIsTheNewOneAtThePath) {
+    TempFolder folder;
+    const std::string binary = folder.file("brindlow");
+    ASSERT_TRUE(copyProgram("/bin/sleep", binary));
+    const char* argv[] = {binary.c_str(), "30", nullptr};
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                              &pid, nullptr));
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    EXPECT_EQ(executableBehind(link), binary);
+
+    // As a package manager does it: the new file is renamed over the old one.
+    const std::string upgraded = folder.file("brindlow.new");
+    ASSERT_TRUE(copyProgram("/bin/sleep", upgraded));
+    ASSERT_EQ(g_rename(upgraded.c_str(), binary.c_str()), 0);
+    EXPECT_EQ(takeString(g_file_read_link(link.c_str(), nullptr)), binary + " (deleted)");
+    EXPECT_EQ(executableBehind(link), binary);
+
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    g_spawn_close_pid(pid);
+}
+
+TEST(ExecutablePath, ABinaryNamedWithTheSuffixKeepsItsName) {
+    TempFolder folder;
+    const std::string binary = folder.file("brindlow (deleted)");
+    ASSERT_TRUE(g_file_set_contents(binary.c_str(), "#!/bin/sh\n", -1, nullptr));
+    const std::string link = folder.file("exe");
+    ASSERT_EQ(symlink(binary.c_str(), link.c_str()), 0);
+    EXPECT_EQ(executableBehind(link), binary);
+    EXPECT_EQ(executableBehind(folder.file("no-link")), "");
 }
 
 TEST(LocalFiles, RemoveTreeTakesFoldersButNotWhatLinksPointTo) {

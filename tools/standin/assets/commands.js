@@ -2,11 +2,34 @@
 (() => {
   const run = {
     click: (c) => document.querySelector(c.selector).click(),
-    open: (c) => { for (let i = 0; i < (c.times || 1); i += 1) window.open(c.url, c.target || '_blank'); },
+    // "after": milliseconds on a timer first, as a page does after an await (no user gesture left).
+    open: (c) => {
+      const openAll = () => { for (let i = 0; i < (c.times || 1); i += 1) window.open(c.url, c.target || '_blank'); };
+      return c.after ? new Promise((done) => setTimeout(() => { openAll(); done(); }, c.after)) : void openAll();
+    },
     navigate: (c) => { location.href = c.url; },
     post: (c) => standin.post(c.name, c.body),
     message: (c) => { window.postMessage(c.data, c.origin || location.origin); },
     title: (c) => { document.title = c.text; },
+    // Reports "alerting" first: once the alert is up the page can say nothing until it is answered.
+    alert: (c) => new Promise((done) => {
+      standin.report('alerting', { command: c.id });
+      setTimeout(() => { alert(c.text); done(); }, c.after || 0);
+    }),
+    confirm: (c) => confirm(c.text),
+    media: (c) => matchMedia(c.query).matches,
+    focus: (c) => { const e = document.querySelector(c.selector); e.focus(); return document.activeElement === e; },
+    value: (c) => document.querySelector(c.selector).value,
+    // The page asks before it is left (the engine asks only once the user has touched the page).
+    guard: () => {
+      addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = ''; });
+    },
+    // Every key the page gets from now on is reported.
+    listen: () => {
+      addEventListener('keydown', (e) => standin.report('key', {
+        key: e.key, ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey, target: e.target.id || e.target.tagName,
+      }), true);
+    },
   };
   const obey = async (c) => {
     try {
