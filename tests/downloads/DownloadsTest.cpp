@@ -227,20 +227,30 @@ TEST_F(DownloadsTest, MarkingSaysWhereAFileCameFromAndWhetherItIsAMailAttachment
         const char* name;
         std::optional<Url> source;
         Quarantine::Type type;
+        std::optional<std::string> origin;
     };
     const Case cases[] = {
-        {"an attachment part", Url::parse("https://acme.example.net/mail/part/7"), Quarantine::Type::emailAttachment},
+        {"an attachment part", Url::parse("https://acme.example.net/mail/part/7"), Quarantine::Type::emailAttachment,
+         "https://acme.example.net/mail/part/7"},
         {"part in the middle", Url::parse("https://acme.example.net/x/part/7/a.pdf?download=1"),
-         Quarantine::Type::emailAttachment},
-        {"no part", Url::parse("https://acme.example.net/files/partial.pdf"), Quarantine::Type::webDownload},
+         Quarantine::Type::emailAttachment, "https://acme.example.net/x/part/7/a.pdf?download=1"},
+        {"no part", Url::parse("https://acme.example.net/files/partial.pdf"), Quarantine::Type::webDownload,
+         "https://acme.example.net/files/partial.pdf"},
         {"part only in the query", Url::parse("https://acme.example.net/files/a?p=/part/"),
-         Quarantine::Type::webDownload},
-        {"no source", std::nullopt, Quarantine::Type::webDownload},
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a?p=/part/"},
+        {"a user and password stay off the disk", Url::parse("https://agent:s3cret@acme.example.net:8443/files/a.pdf"),
+         Quarantine::Type::webDownload, "https://acme.example.net:8443/files/a.pdf"},
+        {"a user alone too", Url::parse("https://agent@acme.example.net/files/a.pdf?x=@"),
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a.pdf?x=@"},
+        {"the fragment too", Url::parse("https://acme.example.net/files/a.pdf?x=1#token=abc"),
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a.pdf?x=1"},
+        {"no source", std::nullopt, Quarantine::Type::webDownload, std::nullopt},
     };
     const std::string file = std::string(userDownloads) + "/a.pdf";
     sim.files.addFile(file);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(!c.origin || c.source) << "the case's address parses";
         EXPECT_TRUE(downloads->markDownloaded(file, c.source));
         const auto marks = sim.files.quarantine(file);
         ASSERT_TRUE(marks);
@@ -248,7 +258,7 @@ TEST_F(DownloadsTest, MarkingSaysWhereAFileCameFromAndWhetherItIsAMailAttachment
         EXPECT_EQ(marks->agentName, "Brindlow");
         EXPECT_EQ(marks->agentBundleIdentifier, "com.example.Brindlow");
         EXPECT_EQ(marks->timeStamp, sim.loop.now());
-        EXPECT_EQ(marks->origin, c.source ? std::optional(c.source->absoluteString()) : std::nullopt);
+        EXPECT_EQ(marks->origin, c.origin);
     }
 }
 
