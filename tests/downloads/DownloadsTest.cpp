@@ -198,6 +198,17 @@ TEST_F(DownloadsTest, ADestinationThatCannotBeWrittenCancelsTheDownload) {
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "failed"}, {"name", "quote.pdf"}}}));
 }
 
+TEST_F(DownloadsTest, WhereNoFileCanBeMadeTheAttachmentsFolderGoesButTheUsersFolderStays) {
+    sim.files.canCreateFiles = false;
+    auto download = attachment("https://acme.example.net/mail/41/part/2");
+    EXPECT_EQ(destination(download, "quote.pdf"), std::nullopt);
+    for (const auto& folder : sim.files.folders) EXPECT_FALSE(folder.starts_with(std::string(cache) + "/")) << folder;
+
+    sim.files.folders.insert(userDownloads);
+    EXPECT_EQ(destination(plain("https://acme.example.net/files/a.pdf"), "a.pdf"), std::nullopt);
+    EXPECT_TRUE(sim.files.folders.contains(userDownloads));
+}
+
 TEST_F(DownloadsTest, BadSuggestedNamesLandAsOnePlainFileInTheFolder) {
     struct Case {
         const char* name;
