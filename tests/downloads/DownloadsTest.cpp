@@ -110,6 +110,18 @@ TEST_F(DownloadsTest, ADownloadStartedAfterItsOwnerIsGoneIsLeftAlone) {
     EXPECT_FALSE(download->hasDelegate());
 }
 
+TEST_F(DownloadsTest, AnAttachmentTheEngineCouldNotStartFailsAndCanBeAskedForAgain) {
+    const std::string part = "https://acme.example.net/mail/41/part/2";
+    downloads->fetch(*Url::parse(part));
+    shell.starts[0](nullptr);
+    EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "start"}}, {{"stage", "failed"}}}));
+    EXPECT_TRUE(downloads->fetching.empty());
+    EXPECT_FALSE(downloads->progressTimer);
+
+    downloads->fetch(*Url::parse(part));
+    EXPECT_EQ(shell.requests.size(), 2U);
+}
+
 TEST_F(DownloadsTest, AResponseTurnedDownloadGetsTheDownloadsAsDelegateAndNoEntries) {
     auto download = plain("https://acme.example.net/files/a.pdf");
     EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(downloads));

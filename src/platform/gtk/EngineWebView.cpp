@@ -290,7 +290,10 @@ void EngineWebView::startDownload(const WebRequest& request, Once<void(std::shar
     auto download = Ref<WebKitDownload>::adopt(
         webkit_web_view_download_uri(view_.get(), request.url.absoluteString().c_str()));
     startingDownload_ = false;
-    if (!download) return;
+    if (!download) {
+        started(nullptr);
+        return;
+    }
     auto adopted = downloads_.adopt(download.get());
     adopted->markRequested();
     started(adopted);
