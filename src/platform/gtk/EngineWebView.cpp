@@ -73,6 +73,7 @@ void setFeature(WebKitSettings* settings, std::string_view identifier, bool on) 
 void keepRunningWhenHidden(WebKitSettings* settings) {
     setFeature(settings, "HiddenPageDOMTimerThrottling", false);
     setFeature(settings, "HiddenPageCSSAnimationSuspension", false);
+    // GetUserMediaRequiresFocus stays on: no camera starts unseen; running streams go on while hidden.
 }
 
 // Whether this engine build has peer connections does not change while it runs.
