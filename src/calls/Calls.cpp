@@ -8,8 +8,10 @@ namespace brindlow {
 
 namespace {
 
-// Two absent hosts count as the same host; query and fragment are not compared.
+// Two absent hosts count as the same host; query and fragment are not compared. A closed window
+// waiting out its grace shows nothing, whatever address its engine still reports.
 bool showsCall(const CallWindow& call, const Url& url) {
+    if (call.hasClosed()) return false;
     const std::optional<Url> shown = call.web->url();
     return shown && shown->host() == url.host() && shown->path() == url.path();
 }

@@ -23,7 +23,9 @@ void Downloads::decideDestination(const std::shared_ptr<Download>& download, con
 
     const auto candidate = takeName(*folder, name);
     if (!candidate) {
-        // Nothing could be written there: the engine is told to stop, which fails the download.
+        // Nothing could be written there: the engine is told to stop, which fails the download. The
+        // attachment's own folder, made just now, goes with it; nothing else knows of it.
+        if (attachment) platform_.files.removeTree(*folder);
         path(std::nullopt);
         return;
     }

@@ -18,7 +18,10 @@ void Downloads::fetch(const Url& part) {
     tellPage("start", nullptr);
     shell_.startDownload(WebRequest(*address),
                          weakly(shared_from_this(), [key](Downloads& self, std::shared_ptr<Download> download) {
-                             if (download) self.started(key, download);
+                             if (download)
+                                 self.started(key, download);
+                             else
+                                 self.tellPage("failed", nullptr);  // the page heard "start"
                          }));
 }
 

@@ -58,7 +58,8 @@ std::string_view cut(std::string_view text, std::size_t limit) {
 }
 
 // "stem" + middle + ("." + extension when there is one), the stem cut so the whole fits; a name
-// whose extension leaves no room is cut as a whole instead.
+// whose extension leaves no room, or whose stem would be cut to nothing (a wide first character),
+// is cut as a whole instead, so the result never starts with the extension's dot.
 std::string fitted(std::string_view name, std::string_view middle) {
     const auto dot = name.rfind('.');
     std::string_view stem = name;
@@ -71,7 +72,12 @@ std::string fitted(std::string_view name, std::string_view middle) {
         stem = name;
         extension = {};
     }
-    std::string result(cut(stem, longestFileName - middle.size() - extension.size()));
+    std::string_view kept = cut(stem, longestFileName - middle.size() - extension.size());
+    if (kept.empty()) {
+        kept = cut(name, longestFileName - middle.size());
+        extension = {};
+    }
+    std::string result(kept);
     result.append(middle).append(extension);
     return result;
 }

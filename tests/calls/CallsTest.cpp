@@ -54,6 +54,21 @@ TEST_F(CallsTest, AClosedWindowIsListedForTwoSecondsAndNeverRaised) {
     EXPECT_EQ(call(0).web.get(), sim.engine.view(1));
 }
 
+TEST_F(CallsTest, ALeftCallWhosePageStillShowsIsNeverRaisedAgain) {
+    open(room1);
+    ASSERT_TRUE(say("callLeft", "left"));
+    sim.loop.runPosted();
+    ASSERT_TRUE(window(0).closed);
+    // An engine may still report the call's address while the blank page loads.
+    view(0).currentUrl = Url::parse(room1);
+
+    open(room1);
+    ASSERT_EQ(calls->calls.size(), 2U);
+    EXPECT_FALSE(window(0).visible);
+    EXPECT_TRUE(window(1).visible);
+    EXPECT_TRUE(window(1).key);
+}
+
 TEST_F(CallsTest, ClosingEveryCallClosesEachAndEachLeavesAfterItsGrace) {
     calls->closeCalls();
     EXPECT_TRUE(calls->calls.empty());

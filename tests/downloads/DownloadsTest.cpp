@@ -110,6 +110,18 @@ TEST_F(DownloadsTest, ADownloadStartedAfterItsOwnerIsGoneIsLeftAlone) {
     EXPECT_FALSE(download->hasDelegate());
 }
 
+TEST_F(DownloadsTest, AnAttachmentTheEngineCouldNotStartFailsAndCanBeAskedForAgain) {
+    const std::string part = "https://acme.example.net/mail/41/part/2";
+    downloads->fetch(*Url::parse(part));
+    shell.starts[0](nullptr);
+    EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "start"}}, {{"stage", "failed"}}}));
+    EXPECT_TRUE(downloads->fetching.empty());
+    EXPECT_FALSE(downloads->progressTimer);
+
+    downloads->fetch(*Url::parse(part));
+    EXPECT_EQ(shell.requests.size(), 2U);
+}
+
 TEST_F(DownloadsTest, AResponseTurnedDownloadGetsTheDownloadsAsDelegateAndNoEntries) {
     auto download = plain("https://acme.example.net/files/a.pdf");
     EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(downloads));
@@ -198,6 +210,17 @@ TEST_F(DownloadsTest, ADestinationThatCannotBeWrittenCancelsTheDownload) {
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "failed"}, {"name", "quote.pdf"}}}));
 }
 
+TEST_F(DownloadsTest, WhereNoFileCanBeMadeTheAttachmentsFolderGoesButTheUsersFolderStays) {
+    sim.files.canCreateFiles = false;
+    auto download = attachment("https://acme.example.net/mail/41/part/2");
+    EXPECT_EQ(destination(download, "quote.pdf"), std::nullopt);
+    for (const auto& folder : sim.files.folders) EXPECT_FALSE(folder.starts_with(std::string(cache) + "/")) << folder;
+
+    sim.files.folders.insert(userDownloads);
+    EXPECT_EQ(destination(plain("https://acme.example.net/files/a.pdf"), "a.pdf"), std::nullopt);
+    EXPECT_TRUE(sim.files.folders.contains(userDownloads));
+}
+
 TEST_F(DownloadsTest, BadSuggestedNamesLandAsOnePlainFileInTheFolder) {
     struct Case {
         const char* name;
@@ -227,20 +250,30 @@ TEST_F(DownloadsTest, MarkingSaysWhereAFileCameFromAndWhetherItIsAMailAttachment
         const char* name;
         std::optional<Url> source;
         Quarantine::Type type;
+        std::optional<std::string> origin;
     };
     const Case cases[] = {
-        {"an attachment part", Url::parse("https://acme.example.net/mail/part/7"), Quarantine::Type::emailAttachment},
+        {"an attachment part", Url::parse("https://acme.example.net/mail/part/7"), Quarantine::Type::emailAttachment,
+         "https://acme.example.net/mail/part/7"},
         {"part in the middle", Url::parse("https://acme.example.net/x/part/7/a.pdf?download=1"),
-         Quarantine::Type::emailAttachment},
-        {"no part", Url::parse("https://acme.example.net/files/partial.pdf"), Quarantine::Type::webDownload},
+         Quarantine::Type::emailAttachment, "https://acme.example.net/x/part/7/a.pdf?download=1"},
+        {"no part", Url::parse("https://acme.example.net/files/partial.pdf"), Quarantine::Type::webDownload,
+         "https://acme.example.net/files/partial.pdf"},
         {"part only in the query", Url::parse("https://acme.example.net/files/a?p=/part/"),
-         Quarantine::Type::webDownload},
-        {"no source", std::nullopt, Quarantine::Type::webDownload},
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a?p=/part/"},
+        {"a user and password stay off the disk", Url::parse("https://agent:s3cret@acme.example.net:8443/files/a.pdf"),
+         Quarantine::Type::webDownload, "https://acme.example.net:8443/files/a.pdf"},
+        {"a user alone too", Url::parse("https://agent@acme.example.net/files/a.pdf?x=@"),
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a.pdf?x=@"},
+        {"the fragment too", Url::parse("https://acme.example.net/files/a.pdf?x=1#token=abc"),
+         Quarantine::Type::webDownload, "https://acme.example.net/files/a.pdf?x=1"},
+        {"no source", std::nullopt, Quarantine::Type::webDownload, std::nullopt},
     };
     const std::string file = std::string(userDownloads) + "/a.pdf";
     sim.files.addFile(file);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(!c.origin || c.source) << "the case's address parses";
         EXPECT_TRUE(downloads->markDownloaded(file, c.source));
         const auto marks = sim.files.quarantine(file);
         ASSERT_TRUE(marks);
@@ -248,7 +281,7 @@ TEST_F(DownloadsTest, MarkingSaysWhereAFileCameFromAndWhetherItIsAMailAttachment
         EXPECT_EQ(marks->agentName, "Brindlow");
         EXPECT_EQ(marks->agentBundleIdentifier, "com.example.Brindlow");
         EXPECT_EQ(marks->timeStamp, sim.loop.now());
-        EXPECT_EQ(marks->origin, c.source ? std::optional(c.source->absoluteString()) : std::nullopt);
+        EXPECT_EQ(marks->origin, c.origin);
     }
 }
 

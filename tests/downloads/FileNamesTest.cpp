@@ -33,6 +33,8 @@ TEST(FileNames, ASuggestedNameBecomesOnePlainVisibleName) {
         {"a cut-off character", "a\xe2\x82.pdf", "a__.pdf"},
         {"an overlong slash", "a\xc0\xaf.pdf", "a__.pdf"},
         {"a surrogate", "a\xed\xa0\x80.pdf", "a___.pdf"},
+        {"a long name behind a two-byte letter keeps the letter", "\xc3\xa9." + std::string(238, 'x'),
+         "\xc3\xa9." + std::string(237, 'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +70,8 @@ TEST(FileNames, TheNextNamesNumberTheStemBeforeTheLastExtension) {
     const std::string longest = std::string(236, 'a') + ".pdf";
     EXPECT_EQ(numberedName(longest, 2), std::string(234, 'a') + " 2.pdf") << "still 240 bytes";
     EXPECT_EQ(numberedName(longest, 100), std::string(232, 'a') + " 100.pdf");
+    EXPECT_EQ(numberedName("\xc3\xa9." + std::string(236, 'x'), 2), "\xc3\xa9." + std::string(235, 'x') + " 2")
+        << "a stem with no room left is never cut to nothing";
 }
 
 TEST(FileNames, AFileAddressEncodesWhatAPathMayHold) {

@@ -29,7 +29,7 @@ NewFile SimFiles::createNewFile(const std::string& path) {
     log_.add("files.createNewFile " + path);
     if (exists(path)) return NewFile::taken;
     const auto slash = path.rfind('/');
-    if (!canCreate || slash == std::string::npos || (slash > 0 && !folders.contains(path.substr(0, slash))))
+    if (!canCreate || !canCreateFiles || slash == std::string::npos || (slash > 0 && !folders.contains(path.substr(0, slash))))
         return NewFile::failed;
     files.insert(path);
     return NewFile::made;

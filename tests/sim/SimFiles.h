@@ -30,6 +30,7 @@ public:
     std::optional<std::string> caches = std::string("/home/agent/.cache");
     std::optional<std::string> downloads = std::string("/home/agent/Downloads");
     bool canCreate = true;  // false: nothing can be made (a read-only or missing place)
+    bool canCreateFiles = true;  // false: folders can be made, files cannot (a full disk, no inodes left)
     bool canQuarantine = true;  // false: a file system without extended attributes
     std::set<std::string> folders;
     std::set<std::string> files;

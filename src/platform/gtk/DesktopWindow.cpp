@@ -64,8 +64,14 @@ DesktopWindow::DesktopWindow(DesktopApplication& app, const WindowSpec& spec, Gt
     frame_ = GTK_BOX(frame);
     gtk_window_set_child(w, frame);
     if (content) {
-        if (GtkWidget* parent = gtk_widget_get_parent(content); parent && GTK_IS_WINDOW(parent))
-            gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+        // Content another window holds leaves it first (it sits in that window's box); the view
+        // keeps its own reference, so the removal does not end it.
+        if (GtkWidget* parent = gtk_widget_get_parent(content)) {
+            if (GTK_IS_WINDOW(parent))
+                gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+            else if (GTK_IS_BOX(parent))
+                gtk_box_remove(GTK_BOX(parent), content);
+        }
         gtk_widget_set_vexpand(content, TRUE);
         gtk_widget_set_hexpand(content, TRUE);
         gtk_box_append(frame_, content);

@@ -82,6 +82,7 @@ void setFeature(WebKitSettings* settings, std::string_view identifier, bool on) 
 void keepRunningWhenHidden(WebKitSettings* settings) {
     setFeature(settings, "HiddenPageDOMTimerThrottling", false);
     setFeature(settings, "HiddenPageCSSAnimationSuspension", false);
+    // GetUserMediaRequiresFocus stays on: no camera starts unseen; running streams go on while hidden.
 }
 
 // Whether this engine build has peer connections does not change while it runs.
@@ -306,7 +307,10 @@ void EngineWebView::startDownload(const WebRequest& request, Once<void(std::shar
     auto download = Ref<WebKitDownload>::adopt(
         webkit_web_view_download_uri(view_.get(), request.url.absoluteString().c_str()));
     startingDownload_ = false;
-    if (!download) return;
+    if (!download) {
+        started(nullptr);
+        return;
+    }
     auto adopted = downloads_.adopt(download.get());
     adopted->markRequested();
     started(adopted);

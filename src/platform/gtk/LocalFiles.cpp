@@ -49,13 +49,24 @@ std::string quarantineText(const Quarantine& quarantine) {
 std::optional<Quarantine> quarantineFromText(const std::string& text, std::optional<std::string> origin) {
     const auto value = nlohmann::json::parse(text, nullptr, false);
     if (!value.is_object()) return std::nullopt;
+    // Marks of another shape are not ours: read as none, never as an exception through a signal.
+    const auto readText = [&](const char* key, std::string& into) {
+        const auto field = value.find(key);
+        if (field == value.end()) return true;
+        if (!field->is_string()) return false;
+        into = field->get<std::string>();
+        return true;
+    };
     Quarantine quarantine;
-    quarantine.type = value.value("type", "") == "emailAttachment" ? Quarantine::Type::emailAttachment
-                                                                    : Quarantine::Type::webDownload;
-    quarantine.agentName = value.value("agentName", "");
-    quarantine.agentBundleIdentifier = value.value("agentBundleIdentifier", "");
-    const auto stamp = value.find("timeStamp");
-    if (stamp != value.end() && stamp->is_number()) quarantine.timeStamp = Instant{stamp->get<double>()};
+    std::string type;
+    if (!readText("type", type) || !readText("agentName", quarantine.agentName) ||
+        !readText("agentBundleIdentifier", quarantine.agentBundleIdentifier))
+        return std::nullopt;
+    quarantine.type = type == "emailAttachment" ? Quarantine::Type::emailAttachment : Quarantine::Type::webDownload;
+    if (const auto stamp = value.find("timeStamp"); stamp != value.end()) {
+        if (!stamp->is_number()) return std::nullopt;
+        quarantine.timeStamp = Instant{stamp->get<double>()};
+    }
     quarantine.origin = std::move(origin);
     return quarantine;
 }

@@ -84,7 +84,18 @@ TEST(QuarantineText, RoundTripsEveryField) {
     Quarantine quarantine{Quarantine::Type::emailAttachment, "Brindlow", "com.example.Brindlow", Instant{1700000000.5},
                           "https://acme.example.net/part/1"};
     EXPECT_EQ(quarantineFromText(quarantineText(quarantine), quarantine.origin), quarantine);
-    EXPECT_EQ(quarantineFromText("not json", std::nullopt), std::nullopt);
+}
+
+TEST(QuarantineText, MarksOfAnotherShapeReadAsNone) {
+    const char* const texts[] = {
+        "not json",
+        R"(["emailAttachment"])",
+        R"({"type":1,"agentName":"Brindlow","agentBundleIdentifier":"com.example.Brindlow","timeStamp":1})",
+        R"({"type":"webDownload","agentName":null,"agentBundleIdentifier":"com.example.Brindlow","timeStamp":1})",
+        R"({"type":"webDownload","agentName":"Brindlow","agentBundleIdentifier":[],"timeStamp":1})",
+        R"({"type":"webDownload","agentName":"Brindlow","agentBundleIdentifier":"com.example.Brindlow","timeStamp":"1"})",
+    };
+    for (const char* text : texts) EXPECT_EQ(quarantineFromText(text, std::nullopt), std::nullopt) << text;
 }
 
 TEST(NotifyArguments, SubtitleLeadsTheBodyAndSoundFollowsThePresentation) {

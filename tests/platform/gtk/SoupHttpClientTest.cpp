@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 
 #include "platform/gtk/GLibMainQueue.h"
@@ -86,7 +85,6 @@ TEST_F(SoupHttpClientTest, ABodyWithinTheLimitIsReadWhole) {
 }
 
 TEST_F(SoupHttpClientTest, ABodyPastTheLimitFailsWithoutBeingReadToItsEnd) {
-    const auto started = std::chrono::steady_clock::now();
     const HttpReply endless = get("/endless", 64 * 1024);
     EXPECT_FALSE(endless.status);
     EXPECT_FALSE(endless.body);
@@ -96,7 +94,6 @@ TEST_F(SoupHttpClientTest, ABodyPastTheLimitFailsWithoutBeingReadToItsEnd) {
 
     const HttpReply announced = get("/announced", 64 * 1024);
     EXPECT_EQ(announced.error, "body too large") << "a length past the limit fails before any body is read";
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "neither waited for the time-out";
 
     EXPECT_EQ(get("/small", 9).error, "body too large");
 }

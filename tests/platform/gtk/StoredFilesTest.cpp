@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
@@ -15,6 +16,13 @@
 
 namespace brindlow::gtk {
 namespace {
+
+// CI set to anything but empty, "0" or "false": every test must run there, so a skip is a failure.
+bool underCi() {
+    const char* ci = std::getenv("CI");
+    const std::string value = ci ? ci : "";
+    return !value.empty() && value != "0" && value != "false";
+}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
@@ -177,8 +185,12 @@ TEST(LocalFiles, QuarantineIsReadBackOrFailsCleanly) {
     ASSERT_TRUE(g_file_set_contents(path.c_str(), "%PDF", -1, nullptr));
     const Quarantine quarantine{Quarantine::Type::webDownload, "Brindlow", "com.example.Brindlow", Instant{1.0},
                                 "https://acme.example.net/file.pdf"};
-    // Some file systems have no user attributes: then it is a failure, not a crash.
-    if (!files.setQuarantine(path, quarantine)) GTEST_SKIP() << "no extended attributes here";
+    // Some file systems have no user attributes: then it is a failure, not a crash. Under CI the round
+    // trip must run, so a folder without them fails there.
+    if (!files.setQuarantine(path, quarantine)) {
+        if (underCi()) FAIL() << "no extended attributes in the temporary folder; give CI one that has them";
+        GTEST_SKIP() << "no extended attributes here";
+    }
     EXPECT_EQ(files.quarantine(path), quarantine);
     EXPECT_FALSE(files.setQuarantine(folder.file("missing"), quarantine));
     EXPECT_EQ(files.quarantine(folder.file("missing")), std::nullopt);
