@@ -61,12 +61,15 @@ class SwapWatchdog(SignInCase):
                  "the home page after Cancel")
         self.assertEqual(len(x11.windows(again)), 1)
 
-        # Hung once more, the user presses "Restart Brindlow" (the default button): the app starts
+        # Hung once more, the user presses "Restart Brindlow": the app starts
         # again, and that restart is the user's, not counted as an automatic one.
         callback = self.callback_for(self.wait_sign_in_address(3))
         self.stop_web_processes(again)
         self.hand_over(callback)
         alert = wait_for(lambda: len(x11.windows(again)) >= 2 and x11.windows(again), 60, "the alert again")
-        x11.keys(alert[-1], "Return")
+        # Its two buttons share the bottom row, Restart Brindlow on the right.
+        size = x11.geometry(alert[-1])
+        x11.click(alert[-1], size["width"] * 3 // 4, size["height"] - 15)
+        self.wait_ended(again)
         self.wait_restarted(again)
         self.assertEqual(self.swap_restarted(), restarted_at)
