@@ -23,7 +23,7 @@ public:
     void reloadMainView() override {}
     void stopMainView() override {}
     void closeCalls() override {}
-    void restart() override {}
+    bool restart() override { return false; }
 
 private:
     sim::SimWebView& view_;

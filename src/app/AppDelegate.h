@@ -55,7 +55,7 @@ public:
     void newEmail();
     void toggleLogin();
     void updateLoginItem();
-    void restart() override;
+    bool restart() override;
 
     // ---- What it owns ----
     std::unique_ptr<Window> window;

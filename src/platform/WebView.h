@@ -26,7 +26,8 @@ public:
     // The navigation first passes the delegate's policy callbacks. A request with a body is sent
     // exactly as given (method, headers, body) by the main frame, so what the server answers
     // (cookies, redirects, the page) takes effect in this view; the start-of-navigation event for it
-    // is that request's own start. No other request of the view carries its headers.
+    // is that request's own start. One that cannot be sent exactly is not sent, and no start comes.
+    // No other request of the view carries its headers.
     virtual void load(const WebRequest& request) = 0;
     // Shows a built-in page without a base address: the page's address is then "about:blank".
     virtual void loadHTMLString(const std::string& html) = 0;

@@ -2,6 +2,7 @@
 
 #include "base/Settings.h"
 #include "platform/Weakly.h"
+#include "signin/FailureTexts.h"
 #include "signin/SignIn.h"
 #include "site/SiteDoor.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::size_t verifierBytes = 32;
 constexpr std::string_view browserSuffix = " Browser";
-constexpr const char* couldNotStart = "Brindlow couldn't start a secure sign-in. Please try again.";
-constexpr const char* couldNotOpen = "Brindlow couldn't open that sign-in link. Please try again.";
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -41,7 +40,7 @@ void SignIn::signIn(const Url& url) {
     if (preparingSignIn) return;
     auto random = platform_.random.secureBytes(verifierBytes);
     if (!random || random->size() != verifierBytes) {
-        signInFailed(couldNotStart, url);
+        signInFailed(FailureTexts::couldNotStart, url);
         return;
     }
     Secret verifier(base64URL(platform_.crypto, *random));
@@ -57,7 +56,7 @@ void SignIn::signIn(const Url& url) {
             const Settings& s = settings();
             auto start = SiteDoor::loginURL(url, s.site, list, challenge, s.appDomain, self.platform_.clock.now());
             if (!start) {
-                self.signInFailed(couldNotOpen, url);
+                self.signInFailed(FailureTexts::couldNotOpen, url);
                 return;
             }
             self.pendingSignIn = PendingSignIn{*start, std::move(verifier)};

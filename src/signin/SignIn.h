@@ -39,8 +39,8 @@ public:
         virtual void stopMainView() = 0;
         // A new sign-in ends every call.
         virtual void closeCalls() = 0;
-        // Quits and starts the application again.
-        virtual void restart() = 0;
+        // Quits and starts the application again; false when it cannot, and it keeps running.
+        virtual bool restart() = 0;
     };
 
     // What a sign-in in the browser waits for: the address opened there and the verifier that must

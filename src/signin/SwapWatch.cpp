@@ -21,9 +21,9 @@ void SignIn::swapHung() {
     shell_.stopMainView();
     const double now = platform_.clock.now().sinceEpoch;
     const double last = platform_.defaults.number("swapRestarted").value_or(0);
-    if (now - last > restartPause) {
+    // A restart that cannot happen is not counted, and the user gets the alert instead.
+    if (now - last > restartPause && shell_.restart()) {
         platform_.defaults.setNumber("swapRestarted", now);
-        shell_.restart();
         return;
     }
     shell_.showWindow();
@@ -32,10 +32,9 @@ void SignIn::swapHung() {
     window->showAlert(AlertSheet{"Couldn't sign in", "Brindlow got stuck finishing your sign-in. Restart it to try again.",
                                  {"Restart Brindlow", "Cancel"}},
                       weakly(shared_from_this(), [](SignIn& self, std::optional<std::size_t> button) {
-                          if (button == 0U)
-                              self.shell_.restart();
-                          else
-                              self.shell_.loadInMainView(WebRequest(settings().site));
+                          // Without a restart, the stopped view goes home rather than stay blank.
+                          if (button == 0U && self.shell_.restart()) return;
+                          self.shell_.loadInMainView(WebRequest(settings().site));
                       }));
 }
 

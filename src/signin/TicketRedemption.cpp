@@ -1,5 +1,6 @@
 #include "base/Settings.h"
 #include "platform/Weakly.h"
+#include "signin/FailureTexts.h"
 #include "signin/RedeemRequest.h"
 #include "signin/SignIn.h"
 #include "site/SiteDoor.h"
@@ -35,7 +36,12 @@ void SignIn::redeem(const std::string& ticket, const std::string& verifier, cons
     shell_.closeCalls();
     const std::optional<Cookie> cookie = companyCookie(company, settings().site, platform_.clock.now());
     const std::optional<Url> address = redeemAddress(redeemAt);
-    if (!address) return;
+    if (!address) {
+        // The pending sign-in is spent: the user starts a new one rather than wait for nothing.
+        const Url& home = settings().site;
+        signInFailed(FailureTexts::couldNotOpen, Url::resolve("door/login", home).value_or(home));
+        return;
+    }
     Secret body(redeemBody(ticket, verifier));
     if (!cookie) {
         sendRedeem(*address, std::move(body));

@@ -148,7 +148,7 @@ TEST_F(MainWindowCommands, RestartWaitsForThisProcessThenRunsThisProgramAgain) {
     sim.process.id = 31337;
     sim.process.executable = "/opt/Brindlow/bin/brindlow";
 
-    app->restart();
+    EXPECT_TRUE(app->restart());
 
     ASSERT_EQ(sim.process.launches.size(), 1u);
     EXPECT_EQ(sim.process.launches[0].executable, "/bin/sh");
@@ -162,7 +162,7 @@ TEST_F(MainWindowCommands, RestartWaitsForThisProcessThenRunsThisProgramAgain) {
 TEST_F(MainWindowCommands, RestartKeepsAHostilePathOutOfTheScript) {
     sim.process.executable = "/tmp/a \"b\"; rm -rf ~ $(reboot) `id`/brindlow";
 
-    app->restart();
+    EXPECT_TRUE(app->restart());
 
     ASSERT_EQ(sim.process.launches.size(), 1u);
     const auto& arguments = sim.process.launches[0].arguments;
@@ -174,7 +174,7 @@ TEST_F(MainWindowCommands, RestartKeepsAHostilePathOutOfTheScript) {
 TEST_F(MainWindowCommands, RestartThatCannotStartKeepsRunning) {
     sim.process.launchSucceeds = false;
 
-    app->restart();
+    EXPECT_FALSE(app->restart());
 
     EXPECT_EQ(sim.process.launches.size(), 1u);
     EXPECT_EQ(sim.app.terminations, 0);
@@ -183,7 +183,7 @@ TEST_F(MainWindowCommands, RestartThatCannotStartKeepsRunning) {
 TEST_F(MainWindowCommands, RestartWithoutAKnownProgramPathKeepsRunning) {
     sim.process.executable.clear();
 
-    app->restart();
+    EXPECT_FALSE(app->restart());
 
     EXPECT_TRUE(sim.process.launches.empty());
     EXPECT_EQ(sim.app.terminations, 0);

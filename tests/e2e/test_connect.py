@@ -7,10 +7,11 @@ import os
 import time
 from pathlib import Path
 
+from harness.libraries import multiarch_library
 from harness.signing import SignInCase
 from harness.wait import holds_for, wait_for
 
-FAKETIME = Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
+FAKETIME = multiarch_library("faketime/libfaketime.so.1")
 
 
 class ConnectFlow(SignInCase):

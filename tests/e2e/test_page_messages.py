@@ -126,6 +126,16 @@ class PageMessages(E2ECase):
             with self.subTest(name):
                 self.assertEqual(self.answer(self.post(body, **target), 30), (None, refusal))
 
+        # A plain-http page of the bare domain is not the app's: it opens in the browser and never
+        # gets the chance to ask.
+        plain = f"http://{self.settings.app_domain}/acme/mail/"
+        mark = self.standin.mark()
+        self.standin.command("navigate", url=plain)
+        with self.subTest("plain http"):
+            wait_for(lambda: plain in self.browser.addresses(), 60, "the plain-http page in the browser")
+            self.assertFalse([e for e in self.standin.requests(mark) if e.get("scheme") == "http"],
+                             "the app loaded the plain-http page")
+
         company = "acme." + self.settings.app_domain
         self.standin.command("navigate", url=f"https://{company}/")
         with self.subTest("a company subdomain"):

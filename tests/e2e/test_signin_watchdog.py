@@ -1,6 +1,6 @@
 """The sign-in swap's watchdog: when the main view does not even start the redeem request within
 "swapWait" seconds (its web process stopped), the app restarts itself once; a second hang within ten
-minutes of that restart asks the user instead."""
+minutes of that restart asks the user instead, whose Cancel goes home and whose Restart restarts."""
 
 from pathlib import Path
 
@@ -53,10 +53,23 @@ class SwapWatchdog(SignInCase):
         x11.screenshot(self.artifacts / "alert.png")
         self.assertEqual(self.swap_restarted(), restarted_at, "restarted automatically twice")
 
-        # Cancel (Escape) takes the main view home.
+        # Cancel (Escape) takes the main view home, which signs in afresh.
         self.continue_processes(stopped)
         mark = self.standin.mark()
         x11.keys(alert[-1], "Escape")
         wait_for(lambda: self.standin.requests(mark, host=self.settings.home_host, path="/"), 60,
                  "the home page after Cancel")
         self.assertEqual(len(x11.windows(again)), 1)
+
+        # Hung once more, the user presses "Restart Brindlow": the app starts
+        # again, and that restart is the user's, not counted as an automatic one.
+        callback = self.callback_for(self.wait_sign_in_address(3))
+        self.stop_web_processes(again)
+        self.hand_over(callback)
+        alert = wait_for(lambda: len(x11.windows(again)) >= 2 and x11.windows(again), 60, "the alert again")
+        # Its two buttons share the bottom row, Restart Brindlow on the right.
+        size = x11.geometry(alert[-1])
+        x11.click(alert[-1], size["width"] * 3 // 4, size["height"] - 15)
+        self.wait_ended(again)
+        self.wait_restarted(again)
+        self.assertEqual(self.swap_restarted(), restarted_at)

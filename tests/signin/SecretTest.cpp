@@ -27,16 +27,34 @@ TEST(Secret, WipingZeroesTheBytesTheTextHeld) {
     EXPECT_TRUE(std::all_of(start, start + 32, [](std::uint8_t b) { return b == 0; }));
 }
 
-TEST(Secret, AMoveLeavesTheTextOnlyInTheNewOwner) {
-    Secret first(std::string(43, 'v'));
-    Secret second(std::move(first));
-    EXPECT_EQ(second.text(), std::string(43, 'v'));
-    EXPECT_TRUE(first.text().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the point of the test
-
-    Secret third;
-    third = std::move(second);
-    EXPECT_EQ(third.text(), std::string(43, 'v'));
-    EXPECT_TRUE(second.text().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+TEST(Secret, AMoveWipesTheBytesItLeavesBehind) {
+    const std::string text(43, 'v');
+    const struct {
+        const char* name;
+        Secret (*move)(Secret& from);
+    } cases[] = {
+        {"construction", [](Secret& from) { return Secret(std::move(from)); }},
+        {"assignment",
+         [](Secret& from) {
+             Secret to("held before");
+             to = std::move(from);
+             return to;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Secret source(text);
+        // A moved string may hand its buffer on whole: then the bytes are still the new owner's,
+        // and not zero.
+        const char* bytes = source.text().data();
+        const std::size_t capacity = source.text().capacity();
+        const Secret target = c.move(source);
+        EXPECT_EQ(target.text(), text);
+        EXPECT_NE(target.text().data(), bytes);
+        EXPECT_TRUE(source.text().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the point of the test
+        ASSERT_EQ(source.text().data(), bytes);
+        EXPECT_TRUE(std::all_of(bytes, bytes + capacity, [](char b) { return b == 0; }));
+    }
 }
 
 }  // namespace

@@ -25,9 +25,14 @@ public:
     void reloadMainView() override { view_.reload(); }
     void stopMainView() override { view_.stopLoading(); }
     void closeCalls() override { sim_.log.add("shell.closeCalls"); }
-    void restart() override { sim_.log.add("shell.restart"); }
+    bool restart() override {
+        sim_.log.add("shell.restart");
+        return restarts;
+    }
 
     Window* window = nullptr;
+    // Whether a restart can start the application again.
+    bool restarts = true;
 
 private:
     sim::SimPlatform& sim_;

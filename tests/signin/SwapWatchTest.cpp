@@ -59,9 +59,21 @@ TEST_F(SwapWatch, AHungSwapRestartsTheAppOnceAndRecordsWhen) {
     sim.loop.advance(15);
     const double now = sim.loop.now().sinceEpoch;
     EXPECT_EQ(logged({"web.", "defaults.", "shell."}),
-              (std::vector<std::string>{"web.stopLoading", "defaults.set swapRestarted " + std::to_string(now),
-                                        "shell.restart"}));
+              (std::vector<std::string>{"web.stopLoading", "shell.restart",
+                                        "defaults.set swapRestarted " + std::to_string(now)}));
     EXPECT_TRUE(window->sheets.empty());
+}
+
+TEST_F(SwapWatch, ARestartThatCannotHappenIsNotCountedAndTheUserIsAsked) {
+    shell->restarts = false;
+    startSignIn();
+    signedIn();
+    sim.log.clear();
+    sim.loop.advance(15);
+    EXPECT_EQ(logged({"web.", "defaults.", "shell."}), (std::vector<std::string>{"web.stopLoading", "shell.restart"}));
+    EXPECT_FALSE(sim.defaults.values.contains("swapRestarted"));
+    ASSERT_EQ(window->sheets.size(), 1U);
+    EXPECT_EQ(window->sheets[0].alert.message, "Couldn't sign in");
 }
 
 TEST_F(SwapWatch, AnotherHangWithinTenMinutesOfTheLastRestartAsksTheUser) {
@@ -83,9 +95,15 @@ TEST_F(SwapWatch, AnotherHangWithinTenMinutesOfTheLastRestartAsksTheUser) {
 TEST_F(SwapWatch, TheAlertRestartsOrGoesHome) {
     const struct {
         std::optional<std::size_t> button;
+        bool restartWorks;
         bool restarts;
-    } cases[] = {{0, true}, {1, false}, {std::nullopt, false}};
+        bool goesHome;
+    } cases[] = {
+        {0, true, true, false}, {0, false, true, true}, {1, true, false, true}, {std::nullopt, true, false, true},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button.value_or(99) << " " << c.restartWorks);
+        shell->restarts = c.restartWorks;
         sim.log.clear();
         view->loads.clear();
         window->orderOut();
@@ -100,8 +118,8 @@ TEST_F(SwapWatch, TheAlertRestartsOrGoesHome) {
 
         ASSERT_TRUE(window->pressButton(c.button));
         EXPECT_EQ(logged({"shell.restart"}).size(), c.restarts ? 1U : 0U);
-        EXPECT_EQ(view->loads.size(), c.restarts ? 0U : 1U);
-        if (!c.restarts) {
+        ASSERT_EQ(view->loads.size(), c.goesHome ? 1U : 0U);
+        if (c.goesHome) {
             EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
         }
     }

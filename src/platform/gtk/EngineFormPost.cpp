@@ -3,10 +3,10 @@
 // itself at once; the engine sends that POST from the main frame, so the answer's cookies and
 // redirects take effect in the view. The request's other header fields go to the web process
 // extension just before the POST is let go, and it adds them to that one request (and takes them off
-// the requests after its redirects). The page's own load is not reported: the view's start of
-// navigation is the POST's. The POST is known by its policy question (a form submission, POST, to
-// the address), never by the order of load events: those of the page and of the load it replaced
-// may arrive around it in any order.
+// the requests after its redirects); unless the web process confirms it has them, the POST is not
+// sent. The page's own load is not reported: the view's start of navigation is the POST's. The POST
+// is known by its policy question (a form submission, POST, to the address), never by the order of
+// load events: those of the page and of the load it replaced may arrive around it in any order.
 #include <libsoup/soup.h>
 
 #include "platform/gtk/EngineWebView.h"
@@ -25,11 +25,12 @@ struct Marking {
 
 void onMarked(GObject* view, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<Marking> marking(static_cast<Marking*>(data));
-    // Unmarked (the extension is missing or the page went away), the POST still leaves: the server
-    // refuses it, which the user sees, rather than the view waiting forever.
+    // Unmarked (the extension is missing or the page went away), the POST would leave as a request
+    // other than the one asked for, so it does not leave at all: no load starts, and whoever waits
+    // for that start (the sign-in's watchdog) sees it never came.
     const auto reply =
         Ref<WebKitUserMessage>::adopt(webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
-    marking->decision->answer(webkit_policy_decision_use);
+    marking->decision->answer(reply ? webkit_policy_decision_use : webkit_policy_decision_ignore);
 }
 
 }  // namespace

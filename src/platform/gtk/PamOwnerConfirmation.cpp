@@ -59,10 +59,12 @@ using Shared = std::shared_ptr<PasswordDialog>;
 
 Shared& shared(gpointer data) { return *static_cast<Shared*>(data); }
 
-// Connects a handler that holds the dialog's state for as long as the handler lives.
+// Connects a handler that holds the dialog's state for as long as the handler lives: the closure
+// owns its copy of the pointer and hands it back when it goes.
 void connect(gpointer instance, const char* signal, GCallback callback, const Shared& dialog) {
-    g_signal_connect_data(instance, signal, callback, new Shared(dialog),  // NOLINT: owned by the closure
-                          +[](gpointer data, GClosure*) { delete static_cast<Shared*>(data); }, GConnectFlags{});
+    g_signal_connect_data(instance, signal, callback, std::make_unique<Shared>(dialog).release(),
+                          +[](gpointer data, GClosure*) { std::unique_ptr<Shared> owned(static_cast<Shared*>(data)); },
+                          GConnectFlags{});
 }
 
 GtkWidget* label(const std::string& text, bool heading) {

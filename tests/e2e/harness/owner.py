@@ -14,12 +14,13 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+from .libraries import multiarch_library  # noqa: E402
 from .wait import wait_for  # noqa: E402
 
 SECRETS = "org.freedesktop.secrets"
 KEYRING_PASSWORD = "keyring-test-password"
 PAM_WRAPPER = "libpam_wrapper.so"
-PAM_MATRIX = Path("/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so")
+PAM_MATRIX = multiarch_library("pam_wrapper/pam_matrix.so")
 
 
 def user() -> str:

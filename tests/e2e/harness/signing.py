@@ -93,6 +93,17 @@ class SignInCase(E2ECase):
             except ProcessLookupError:
                 pass
 
+    @staticmethod
+    def wait_ended(pid: int, timeout: float = 60):
+        """Waits for a restarted app to end, and reaps it: the test is its session's subreaper, and the
+        relaunch script, which waits for the pid to be gone, would otherwise wait on a zombie forever."""
+        def reaped() -> bool:
+            try:
+                return os.waitpid(pid, os.WNOHANG)[0] == pid
+            except ChildProcessError:
+                return True  # not the test's to reap: someone else did
+        wait_for(reaped, timeout, f"process {pid} to end")
+
     def wait_restarted(self, old: int, timeout: float = 90) -> int:
         """The app's new process after it restarted itself: the binary running again under a new pid."""
         binary = os.path.realpath(self.settings.app)

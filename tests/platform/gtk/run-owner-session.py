@@ -52,7 +52,8 @@ def inner(binary: str, temp: Path) -> int:
     session.become_subreaper()
     keyring = owner.Keyring(temp / "keyring").start()
     try:
-        env = {**os.environ, **owner.pam_environment(temp / "pam", PASSWORD), "BRINDLOW_TEST_OWNER_PASSWORD": PASSWORD}
+        env = {**os.environ, **owner.pam_environment(temp / "pam", PASSWORD), "BRINDLOW_TEST_OWNER_PASSWORD": PASSWORD,
+               "BRINDLOW_TEST_KEYRING_PASSWORD": owner.KEYRING_PASSWORD}
         return subprocess.call([binary], env=env)
     finally:
         keyring.stop()

@@ -9,6 +9,11 @@ std::string ownerPassword() {
     return password ? password : "";
 }
 
+std::string keyringPassword() {
+    const char* password = std::getenv("BRINDLOW_TEST_KEYRING_PASSWORD");
+    return password ? password : "";
+}
+
 bool underCi() {
     const char* ci = std::getenv("CI");
     const std::string value = ci ? ci : "";

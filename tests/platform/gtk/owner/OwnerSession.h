@@ -10,6 +10,8 @@ namespace brindlow::test {
 // bus, PAM through pam_wrapper that accepts one password, and an X server. Empty when the tests run
 // outside it.
 std::string ownerPassword();
+// The password the session's keyring was made and unlocked with.
+std::string keyringPassword();
 
 // Whether the tests run under CI, where a test that cannot run fails instead of skipping.
 bool underCi();

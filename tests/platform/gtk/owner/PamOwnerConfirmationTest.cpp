@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -79,16 +80,18 @@ protected:
     // Shows the dialog, lets `act` play the owner on it, and gives what the confirmation answered.
     template <typename Act>
     std::optional<bool> ask(Act act) {
-        std::optional<bool> answered;
-        confirmation.confirm(window, "set up this computer to confirm it's you", [&](bool confirmed) { answered = confirmed; });
+        // Shared with the confirmation, which may still answer after a failed check returned early.
+        auto answered = std::make_shared<std::optional<bool>>();
+        confirmation.confirm(window, "set up this computer to confirm it's you",
+                             [answered](bool confirmed) { *answered = confirmed; });
         GtkWidget* dialog = dialogShown();
         EXPECT_TRUE(dialog);
         if (!dialog) return std::nullopt;
         EXPECT_TRUE(find(dialog, GTK_TYPE_LABEL, "Brindlow is trying to set up this computer to confirm it's you."));
         act(dialog);
-        runUntil([&] { return answered.has_value(); });
+        runUntil([&] { return answered->has_value(); });
         EXPECT_FALSE(dialogShown());
-        return answered;
+        return *answered;
     }
     static void typeAndConfirm(GtkWidget* dialog, const std::string& password) {
         GtkWidget* entry = find(dialog, GTK_TYPE_PASSWORD_ENTRY);

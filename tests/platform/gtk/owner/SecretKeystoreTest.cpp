@@ -36,6 +36,40 @@ bool storeText(const std::string& account, const char* text) {
                                       "service", service.c_str(), "account", account.c_str(), nullptr);
 }
 
+// Unlocks the default collection with the keyring's password, through the daemon's own interface
+// for that: the Secret Service's Unlock would need a prompt, which the session does not have. The
+// password goes over a "plain" session, which is all a private test bus needs.
+bool unlockDefaultCollection() {
+    GErrorOut error;
+    const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
+    if (!secrets) return false;
+    const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
+        secrets.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
+    if (!collection) return false;
+    GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(secrets.get()));
+    const auto call = [bus](const char* path, const char* interface, const char* method, GVariant* parameters) {
+        GErrorOut failed;
+        return Ref<GVariant>::adopt(g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", path, interface, method,
+                                                                parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                                                                nullptr, failed.out()));
+    };
+    const auto opened = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+                             g_variant_new("(sv)", "plain", g_variant_new_string("")));
+    if (!opened) return false;
+    const char* session = nullptr;
+    g_variant_get_child(opened.get(), 1, "&o", &session);
+    const std::string password = keyringPassword();
+    GVariant* secret = g_variant_new(
+        "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1), "text/plain");
+    const auto unlocked = call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                               "UnlockWithMasterPassword",
+                               g_variant_new("(o@(oayays))", g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection.get())),
+                                             secret));
+    call(session, "org.freedesktop.Secret.Session", "Close", nullptr);
+    return static_cast<bool>(unlocked);
+}
+
 // The device key on the session's real keyring, with software keys (no TPM here).
 class KeyringStore : public ::testing::Test {
 protected:
@@ -44,6 +78,12 @@ protected:
         sim::installTestSettings();
         for (const char* account : {"owner", "enclave", "text"}) keystore.remove({service, account});
     }
+    // A test that locked the keyring leaves it open for the next, whatever the order.
+    void TearDown() override {
+        if (locked) {
+            EXPECT_TRUE(unlockDefaultCollection()) << "the keyring stays locked";
+        }
+    }
     Platform platform() {
         return Platform{sim.loop,       sim.loop,          sim.loop,     sim.app,    sim.engine,     sim.cookies,
                         sim.http,       sim.notifications, sim.defaults, sim.opener, sim.pasteboard, sim.files,
@@ -51,6 +91,7 @@ protected:
                         keys,           sim.background,    sim.ownerConfirmation};
     }
 
+    bool locked = false;
     sim::SimPlatform sim;
     gtk::SecretKeystore keystore;
     gtk::OpenSslDeviceKeys keys{"/nonexistent/tpm"};
@@ -115,8 +156,7 @@ TEST_F(KeyringStore, AValueOfAnotherTypeIsNoKeyAndNoKeyIsMadeOverIt) {
     EXPECT_EQ(bytesOf(keystore.read({service, "owner"})), std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-// Last: the keyring cannot be unlocked again without a prompt, which this session does not have.
-TEST_F(KeyringStore, ZLockedCollectionReadsAsUnreadableAndGetsNoNewKey) {
+TEST_F(KeyringStore, ALockedCollectionReadsAsUnreadableAndGetsNoNewKey) {
     Platform on = platform();
     const auto made = HushvaultKey::load(on, true, std::nullopt);
     ASSERT_TRUE(made);
@@ -127,10 +167,10 @@ TEST_F(KeyringStore, ZLockedCollectionReadsAsUnreadableAndGetsNoNewKey) {
     const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
         secrets.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
     ASSERT_TRUE(collection);
-    GList* locking = g_list_append(nullptr, collection.get());
-    const gint locked = secret_service_lock_sync(secrets.get(), locking, nullptr, nullptr, error.out());
-    g_list_free(locking);
-    ASSERT_EQ(locked, 1);
+    GList* collections = g_list_append(nullptr, collection.get());
+    locked = secret_service_lock_sync(secrets.get(), collections, nullptr, nullptr, error.out()) == 1;
+    g_list_free(collections);
+    ASSERT_TRUE(locked);
 
     // The unlock the store asks for finds no one to ask the user: refused.
     EXPECT_EQ(keystore.read({service, "owner"}).state, State::unreadable);
