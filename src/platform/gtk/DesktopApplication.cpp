@@ -13,6 +13,14 @@ namespace brindlow::gtk {
 
 namespace {
 
+// The web view a window shows: its content sits in a box, below any banner.
+GtkWidget* shownWebView(GtkWidget* under) {
+    if (!under || WEBKIT_IS_WEB_VIEW(under)) return under;
+    for (GtkWidget* child = gtk_widget_get_first_child(under); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* web = shownWebView(child)) return web;
+    return nullptr;
+}
+
 // Runs an editing command in whatever has the focus of a window: the page's editing commands in a
 // web view, the text actions of GTK's own fields elsewhere.
 void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
@@ -28,10 +36,7 @@ void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
         gtk_widget_activate_action(focus, textAction, nullptr);
         return;
     }
-    if (!web) {
-        GtkWidget* child = gtk_window_get_child(window);
-        if (child && WEBKIT_IS_WEB_VIEW(child)) web = child;
-    }
+    if (!web) web = shownWebView(gtk_window_get_child(window));
     if (web) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), webCommand);
 }
 
