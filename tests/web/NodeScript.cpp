@@ -19,13 +19,6 @@ struct PipeCloser {
 
 bool haveNode() { return std::system("command -v node >/dev/null 2>&1") == 0; }
 
-bool underCi() {
-    const char* ci = std::getenv("CI");
-    if (!ci) return false;
-    const std::string value = ci;
-    return !value.empty() && value != "0" && value != "false";
-}
-
 std::optional<std::string> runNode(const std::string& script) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("brindlow-web-" + std::to_string(getpid()) + ".js");

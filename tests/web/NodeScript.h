@@ -5,14 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "UnderCi.h"
+
 namespace brindlow::test {
 
 // Whether node is on PATH.
 bool haveNode();
-
-// Whether the tests run under CI (CI set to anything but empty, "0" or "false"): there every test has
-// its tools, so a missing one is a failure.
-bool underCi();
 
 // Runs script with node and returns what it printed; absent when the script failed.
 std::optional<std::string> runNode(const std::string& script);

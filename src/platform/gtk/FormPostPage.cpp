@@ -1,5 +1,7 @@
 #include "platform/gtk/FormPostPage.h"
 
+#include "site/WaitingPage.h"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -26,20 +28,6 @@ bool isContentType(std::string_view name) {
            std::equal(name.begin(), name.end(), contentType.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
            });
-}
-
-std::string escapedAttribute(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // name=value pairs of a form body; none when a piece has no "=" or holds a character the form
@@ -79,7 +67,7 @@ std::optional<FormPostPage> formPostPage(const WebRequest& request) {
     // Room for everything at once: no smaller buffer that held the values is left behind unwiped.
     page.html.reserve(256 + 2 * request.url.absoluteString().size() + 48 * fields->size() + request.body->size());
     page.html += "<!doctype html><meta charset=\"utf-8\"><form method=\"post\" accept-charset=\"utf-8\" action=\"" +
-                escapedAttribute(request.url.absoluteString()) + "\">";
+                SiteDoor::escaped(request.url.absoluteString()) + "\">";
     for (const auto& [name, value] : *fields) {
         page.html += "<input type=\"hidden\" name=\"";
         page.html += name;

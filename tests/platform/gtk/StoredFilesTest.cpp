@@ -13,16 +13,10 @@
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/WindowFrames.h"
+#include "UnderCi.h"
 
 namespace brindlow::gtk {
 namespace {
-
-// CI set to anything but empty, "0" or "false": every test must run there, so a skip is a failure.
-bool underCi() {
-    const char* ci = std::getenv("CI");
-    const std::string value = ci ? ci : "";
-    return !value.empty() && value != "0" && value != "false";
-}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
@@ -188,7 +182,7 @@ TEST(LocalFiles, QuarantineIsReadBackOrFailsCleanly) {
     // Some file systems have no user attributes: then it is a failure, not a crash. Under CI the round
     // trip must run, so a folder without them fails there.
     if (!files.setQuarantine(path, quarantine)) {
-        if (underCi()) FAIL() << "no extended attributes in the temporary folder; give CI one that has them";
+        if (test::underCi()) FAIL() << "no extended attributes in the temporary folder; give CI one that has them";
         GTEST_SKIP() << "no extended attributes here";
     }
     EXPECT_EQ(files.quarantine(path), quarantine);

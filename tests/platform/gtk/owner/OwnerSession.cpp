@@ -14,10 +14,4 @@ std::string keyringPassword() {
     return password ? password : "";
 }
 
-bool underCi() {
-    const char* ci = std::getenv("CI");
-    const std::string value = ci ? ci : "";
-    return !value.empty() && value != "0" && value != "false";
-}
-
 }  // namespace brindlow::test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "UnderCi.h"
+
 namespace brindlow::test {
 
 // What the sealed session (run-owner-session.py) gives these tests: a keyring daemon on a private
@@ -12,9 +14,6 @@ namespace brindlow::test {
 std::string ownerPassword();
 // The password the session's keyring was made and unlocked with.
 std::string keyringPassword();
-
-// Whether the tests run under CI, where a test that cannot run fails instead of skipping.
-bool underCi();
 
 }  // namespace brindlow::test
 
