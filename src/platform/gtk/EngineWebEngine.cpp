@@ -8,11 +8,13 @@
 
 namespace brindlow::gtk {
 
-EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, bool mockCaptureDevices)
+EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, const GpuDrawing* drawing,
+                                 bool mockCaptureDevices)
     : network_(network),
       webApp_(std::move(webApp)),
       downloads_(network.get()),
       secret_(takeString(g_uuid_string_random())),
+      drawing_(drawing),
       mockCaptureDevices_(mockCaptureDevices) {}
 
 std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& configuration) {
@@ -30,7 +32,7 @@ std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& co
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
     return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,
-                                           mockCaptureDevices_);
+                                           EngineWebView::Devices{drawing_ && drawing_->softwareOnly(), mockCaptureDevices_});
 }
 
 void EngineWebEngine::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {

@@ -11,15 +11,18 @@
 #include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Ref.h"
+#include "platform/gtk/GpuDrawing.h"
 #include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
-// Makes the engine's web views, all in the one persistent network session. `mockCaptureDevices`
-// (test builds only) gives views that may ask for the camera the engine's fake camera and microphone.
+// Makes the engine's web views, all in the one persistent network session. `drawing`, when given,
+// says whether they draw in software. `mockCaptureDevices` (test builds only) gives views that may ask
+// for the camera the engine's fake camera and microphone.
 class EngineWebEngine final : public WebEngine {
 public:
-    EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, bool mockCaptureDevices = false);
+    EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, const GpuDrawing* drawing = nullptr,
+                    bool mockCaptureDevices = false);
     EngineWebEngine(const EngineWebEngine&) = delete;
     EngineWebEngine& operator=(const EngineWebEngine&) = delete;
 
@@ -34,6 +37,7 @@ private:
     WebAppAddresses webApp_;
     DownloadRegistry downloads_;
     std::string secret_;
+    const GpuDrawing* drawing_;
     bool mockCaptureDevices_;
     // One web context per set of page-world handler names: the set reaches a web process when it starts.
     std::map<HandlerSet, Ref<WebKitWebContext>> contexts_;
