@@ -9,9 +9,10 @@
 
 #include "platform/WebEngine.h"
 #include "platform/gtk/EngineDownload.h"
+#include "platform/gtk/GpuDrawing.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Ref.h"
-#include "platform/gtk/GpuDrawing.h"
+#include "platform/gtk/SignalConnection.h"
 #include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
@@ -30,6 +31,7 @@ public:
 
 private:
     static void onStoppedLoad(WebKitURISchemeRequest* request, gpointer self);
+    static void onLoadedBeforeSpelling(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
     using HandlerSet = std::vector<std::pair<std::string, bool>>;
 
@@ -41,6 +43,8 @@ private:
     bool mockCaptureDevices_;
     // One web context per set of page-world handler names: the set reaches a web process when it starts.
     std::map<HandlerSet, Ref<WebKitWebContext>> contexts_;
+    // The newest view of each context whose spelling waits for a loaded page.
+    std::map<WebKitWebContext*, SignalConnection> spellingAfterLoad_;
 };
 
 }  // namespace brindlow::gtk
