@@ -5,8 +5,21 @@ For each program, one after the other, in a sealed session (own Xvfb, private D-
   start  - process start to the page's load event and to its first contentful paint (the page
            reports both in wall-clock time to the stand-in);
   memory - PSS of the whole process tree (/proc/*/smaps_rollup) `--settle` seconds after load;
-  idle   - CPU time and context switches of the tree over the next `--idle` seconds.
+  idle   - CPU time and context switches of the tree over the next `--idle` seconds;
+  hidden - with --hidden MINUTES, every window of the program hidden (Brindlow by its own Hide,
+           Ctrl+H; the floor on SIGUSR2; Chromium's windows minimised as a window manager does), and
+           after those minutes the PSS and the idle cost over their last `--idle` seconds; the page
+           reports its visibilityState, so a program whose page did not go hidden is marked.
 Then a table of ratios. Brindlow is measured polling as usual (the stand-in answers its polls).
+
+--page heavy serves the stand-in's heavy inbox (500 rows from inline JSON, 300 KB of script at load,
+an outside iframe, a badge polled every 5 s) at the home page's own address, which Brindlow opens by
+itself: every program loads the same document from the same address.
+
+The floor can be measured in several engine configurations in one run, each a program of its own:
+"floor:" and the levers joined by "+": never (hardware acceleration policy NEVER), pressure (memory
+pressure settings: a 200 MB limit), document (cache model DOCUMENT_VIEWER); e.g. floor:never+pressure.
+The renderer is the other half of the lever and goes to Brindlow and every floor alike: --env GSK_RENDERER=gl.
 
 With --calls N (1 to 3) each program also opens N calls on the stand-in's call page, which join at once
 and start the fake camera: Brindlow by its call links, Chromium by N more --app windows (fake camera),
@@ -14,6 +27,7 @@ and the floor (`calls.c`) with N call views set up as the app's, each in a web p
 as the program "related", made with `related-view` set to the main view so all share one process.
 
 Run from anywhere: bench/app/measure.py [--idle 60] [--only brindlow,floor,chromium] [--env GSK_RENDERER=cairo]
+                   [--page heavy] [--hidden 10] [--only floor,floor:never+pressure,chromium]
                    [--calls 3 --app build/test/app/brindlow]
 """
 
@@ -21,6 +35,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -33,10 +48,10 @@ REPO = HERE.parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(REPO / "tools" / "standin"))
 
-from harness import session  # noqa: E402
+from harness import session, x11  # noqa: E402
 from harness.app import descendants, started  # noqa: E402
 from harness.standin import StandIn  # noqa: E402
-from harness.wait import wait_for  # noqa: E402
+from harness.wait import holds_for, wait_for  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 HOME_PAGE = "https://app.brindlow.test/"
@@ -45,6 +60,10 @@ STANDIN_HOSTS = ("app.brindlow.test", "brindlow-sites.test", "acme.brindlow-site
 CHROMIUM_QUIET = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--no-first-run", "--disable-quic", "--no-default-browser-check", "--password-store=basic"]
 PROGRAMS = ("floor", "chromium", "brindlow", "related")
+# The floor's engine levers, as program suffixes ("floor:never+pressure"), and floor.c's options for each.
+LEVERS = {"never": ["--accel", "never"], "pressure": ["--memory-pressure"],
+          "document": ["--cache-model", "document-viewer"]}
+PAGES = ("home", "heavy")
 CALL_LINKS = ("#call-link", "#call-link-2", "#call-link-3")
 CALL_PAGES = tuple(f"https://acme.brindlow-sites.test/call/0123456789abcdef/room-{n}" for n in (1, 2, 3))
 CHROMIUM_FAKE_CAMERA = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"]
@@ -55,7 +74,13 @@ def options(argv):
                                      formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
     parser.add_argument("--app", help="the Brindlow binary (default: built by scripts/run-demo.sh --build-only)")
     parser.add_argument("--only", help="comma-separated subset of " + ", ".join(PROGRAMS) +
-                        " (default: all but related; with --calls, all)")
+                        " (default: all but related; with --calls, all); the floor also as floor:LEVER+LEVER, "
+                        "levers " + ", ".join(LEVERS))
+    parser.add_argument("--page", default="home", choices=PAGES,
+                        help="the page every program loads: the stand-in's home page or its heavy inbox")
+    parser.add_argument("--hidden", type=float, default=0.0, metavar="MINUTES",
+                        help="after the shown measurement, hide every window for MINUTES and measure again "
+                             "(default 0: no hidden phase)")
     parser.add_argument("--calls", type=int, default=0, choices=range(0, 4), help="call windows to open (0 to 3)")
     parser.add_argument("--settle", type=float, default=10.0, help="seconds after load before PSS (default 10)")
     parser.add_argument("--idle", type=float, default=60.0, help="seconds of idle measurement (default 60)")
@@ -172,12 +197,19 @@ def build_app() -> str:
     return path if path and Path(path).exists() else ""
 
 
+def levers(program: str) -> list:
+    """floor.c's options for a floor configuration: "floor:never+pressure" gives both levers' options."""
+    _, _, named = program.partition(":")
+    return [option for lever in named.split("+") if lever for option in LEVERS[lever]]
+
+
 def command(program: str, standin: StandIn, args, temp: Path, page: str = HOME_PAGE) -> list:
     if program == "brindlow":
         return [args.app]
     hosts = [a for h in STANDIN_HOSTS for a in ("--host", h)]
-    if program == "floor" and not args.calls:
-        return [str(build_floor()), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts, HOME_PAGE]
+    if program.partition(":")[0] == "floor" and not args.calls:
+        return [str(build_floor()), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts,
+                *levers(program), HOME_PAGE]
     if program in ("floor", "related"):
         related = ["--related"] if program == "related" else []
         return [str(build_floor("calls")), "--proxy", standin.proxy, "--leaf", standin.info["leaf"], *hosts, *related,
@@ -189,6 +221,64 @@ def command(program: str, standin: StandIn, args, temp: Path, page: str = HOME_P
     return ["chromium", f"--app={page}", f"--proxy-server={standin.proxy}",
             f"--ignore-certificate-errors-spki-list={pin}", f"--user-data-dir={temp / 'chromium-profile'}",
             "--window-size=1280,820", *CHROMIUM_QUIET, *camera, *sandbox]
+
+
+def hide(program: str, process: subprocess.Popen, exclude: set):
+    """Hides every window of the program the way its user would, or as near as there is without a
+    window manager."""
+    if program == "brindlow":
+        # The pointer off the window, so no tooltip opens, and the app's alerts answered "Not now" first:
+        # one is modal and keeps the key from the main window (the benchmark's session has no
+        # notification server, so the app says it cannot show banners).
+        subprocess.run(["xdotool", "mousemove", "--sync", "1590", "990"], check=False)
+        windows = sorted(x11.windows(process.pid), key=lambda w: -x11.geometry(w).get("width", 0))
+        for alert in windows[1:]:
+            x11.keys(alert, "Escape")
+        if windows:
+            x11.keys(windows[0], "ctrl+h")
+    elif program.partition(":")[0] == "floor":
+        process.send_signal(signal.SIGUSR2)
+    else:
+        # Minimised as a window manager does it: the state marked hidden, which is what Chromium reads
+        # (unmapping alone leaves its page visible), and the window unmapped.
+        for pid in tree(exclude):
+            for window in x11.windows(pid):
+                subprocess.run(["xprop", "-id", str(window), "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+                                "_NET_WM_STATE_HIDDEN"], check=True)
+                x11.hide(window)
+
+
+def went_hidden(standin: StandIn, since: int):
+    """When the top page reported visibilityState "hidden" after `since`, or None."""
+    for r in standin.reports("visibility", since):
+        if r.get("role") == "page" and r.get("state") == "hidden":
+            return r["time"]
+    return None
+
+
+def hidden_phase(program: str, process: subprocess.Popen, standin: StandIn, args, exclude: set) -> dict:
+    """Hides the program, waits `--hidden` minutes and measures PSS and the idle cost over the last
+    `--idle` seconds of them; whether (and how soon) the page itself went hidden comes from its report."""
+    mark = standin.mark()
+    hidden_at = time.time()
+    period = args.hidden * 60
+    # Hidden again while the page has not said so: a key can land before the window takes the focus.
+    for _ in range(3):
+        hide(program, process, exclude)
+        if not holds_for(lambda: not went_hidden(standin, mark), min(10.0, period / 4)):
+            break
+    window = min(args.idle, period)
+    time.sleep(max(0.0, hidden_at + period - window - time.time()))
+    result = idle_cost(exclude, window)
+    pids = tree(exclude)
+    result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
+    result["idle_cpu_percent"] = 100 * result["idle_cpu_s"] / window
+    result["window_s"] = window
+    page_hidden = went_hidden(standin, mark)
+    result["page_hidden"] = page_hidden is not None
+    result["page_hidden_after_s"] = page_hidden - hidden_at if page_hidden is not None else None
+    result["processes"] = sorted(name(p) for p in pids)
+    return result
 
 
 def open_calls(program: str, standin: StandIn, args, temp: Path, env: dict):
@@ -219,10 +309,11 @@ def rendering(args) -> list:
 def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
     temp = Path(tempfile.mkdtemp(prefix=f"brindlow-bench-{program}-"))
     env = {**base_env, **session.sealed_env(temp)}
-    if program in ("brindlow", "floor", "related"):
+    if program.partition(":")[0] in ("brindlow", "floor", "related"):
         env.update(dict(item.split("=", 1) for item in rendering(args)))
     standin.reset()
     standin.control("POST", "/timing", {"on": True})
+    standin.control("POST", "/heavy", {"on": args.page == "heavy"})
     if args.calls:
         standin.control("POST", "/calls", {"join": "auto"})
         standin.enable_commands()
@@ -245,6 +336,8 @@ def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
         result.update(idle_cost(exclude, args.idle))
         result["idle_cpu_percent"] = 100 * result["idle_cpu_s"] / args.idle
         result["standin_requests"] = len(standin.requests())
+        if args.hidden:
+            result["hidden"] = hidden_phase(program, process, standin, args, exclude)
         return result
     finally:
         session.stop(process)
@@ -260,14 +353,18 @@ def ratio(a, b):
 def report(results: dict, args) -> str:
     if args.calls:
         return report_calls(results, args)
-    lines = [f"{'program':10} {'load s':>7} {'paint s':>8} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} "
+    width = max(10, *(len(p) for p in results))
+    lines = [f"page: {args.page}",
+             f"{'program':{width}} {'load s':>7} {'paint s':>8} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} "
              f"{'switch/s':>9} {'procs':>5}"]
     for r in results.values():
         paint = f"{r['start_to_paint_s']:.2f}" if r["start_to_paint_s"] is not None else "n/a"
-        lines.append(f"{r['program']:10} {r['start_to_load_s']:7.2f} {paint:>8} {r['pss_mib']:8.1f} "
+        lines.append(f"{r['program']:{width}} {r['start_to_load_s']:7.2f} {paint:>8} {r['pss_mib']:8.1f} "
                      f"{r['idle_cpu_s']:10.2f} {r['idle_cpu_percent']:6.2f} {r['idle_switches_per_s']:9.1f} "
                      f"{len(r['processes']):5}")
     b, c, f = (results.get(p) for p in ("brindlow", "chromium", "floor"))
+    if args.hidden:
+        lines += report_hidden(results, args, width)
     lines.append("")
     lines.append("ratios")
     if b and c:
@@ -282,10 +379,47 @@ def report(results: dict, args) -> str:
         lines.append(f"  floor/Chromium PSS           {ratio(f['pss_mib'], c['pss_mib'])}")
         lines.append(f"  floor/Chromium idle CPU      {ratio(f['idle_cpu_s'], c['idle_cpu_s'])}")
         lines.append(f"  floor/Chromium first paint   {ratio(f['start_to_paint_s'], c['start_to_paint_s'])}")
+    for program, r in results.items():
+        if ":" not in program:
+            continue
+        if c:
+            lines.append(f"  {program}/Chromium PSS {ratio(r['pss_mib'], c['pss_mib'])}")
+        if f:
+            lines.append(f"  {program}/floor PSS {ratio(r['pss_mib'], f['pss_mib'])}")
+        if b:
+            lines.append(f"  Brindlow/{program} PSS {ratio(b['pss_mib'], r['pss_mib'])}")
     lines.append("")
     lines.append(f"idle window {args.idle:g} s, PSS {args.settle:g} s after load; environment for Brindlow and "
                  f"the floor: {' '.join(rendering(args)) or '(engine defaults)'}")
     return "\n".join(lines)
+
+
+def report_hidden(results: dict, args, width: int) -> list:
+    lines = ["", f"hidden {args.hidden:g} min, idle cost over its last {min(args.idle, args.hidden * 60):g} s, "
+                 "PSS at its end; 'page hidden' is the page's own visibilityState report",
+             f"{'program':{width}} {'page hidden':>11} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} "
+             f"{'switch/s':>9} {'procs':>5}"]
+    for r in results.values():
+        h = r["hidden"]
+        seen = f"yes {h['page_hidden_after_s']:.1f}s" if h["page_hidden"] else "NO"
+        lines.append(f"{r['program']:{width}} {seen:>11} {h['pss_mib']:8.1f} {h['idle_cpu_s']:10.2f} "
+                     f"{h['idle_cpu_percent']:6.2f} {h['idle_switches_per_s']:9.1f} {len(h['processes']):5}")
+    if any(not r["hidden"]["page_hidden"] for r in results.values()):
+        lines.append("NO: the page never reported visibilityState hidden; its hidden figures are those of a shown page")
+    b, c, f = (results.get(p) for p in ("brindlow", "chromium", "floor"))
+    lines.append("hidden ratios")
+    if b and c:
+        lines.append(f"  Brindlow/Chromium hidden PSS      {ratio(b['hidden']['pss_mib'], c['hidden']['pss_mib'])}")
+        cpu = ratio(b["hidden"]["idle_cpu_s"], c["hidden"]["idle_cpu_s"])
+        lines.append(f"  Brindlow/Chromium hidden idle CPU {cpu}")
+    if b and f:
+        lines.append(f"  Brindlow/floor hidden PSS         {ratio(b['hidden']['pss_mib'], f['hidden']['pss_mib'])}")
+    for program, r in results.items():
+        if program.startswith("floor") and c:
+            lines.append(f"  {program}/Chromium hidden PSS {ratio(r['hidden']['pss_mib'], c['hidden']['pss_mib'])}")
+        if program.startswith("floor:") and b:
+            lines.append(f"  Brindlow/{program} hidden PSS {ratio(b['hidden']['pss_mib'], r['hidden']['pss_mib'])}")
+    return lines
 
 
 def report_calls(results: dict, args) -> str:
@@ -325,14 +459,25 @@ def outer(args) -> int:
     if "related" in programs and not args.calls:
         print("related measures call windows: give --calls", file=sys.stderr)
         return 2
-    unknown = set(programs) - set(PROGRAMS)
+    unknown = {p for p in programs if p not in PROGRAMS and not (
+        p.startswith("floor:") and all(lever in LEVERS for lever in p.partition(":")[2].split("+")))}
     if unknown:
-        print(f"unknown program(s): {', '.join(sorted(unknown))}", file=sys.stderr)
+        print(f"unknown program(s): {', '.join(sorted(unknown))} (floor levers: {', '.join(LEVERS)})",
+              file=sys.stderr)
+        return 2
+    if args.calls and any(":" in p for p in programs):
+        print("the floor's levers are measured without calls: drop --calls or the floor:… programs", file=sys.stderr)
+        return 2
+    if args.calls and (args.hidden or args.page != "home"):
+        print("--calls measures call windows on the home page, shown: drop --hidden and --page", file=sys.stderr)
+        return 2
+    if args.hidden < 0:
+        print("--hidden is minutes, 0 or more", file=sys.stderr)
         return 2
     if "chromium" in programs and not shutil.which("chromium"):
         print("chromium is not installed (apt-get install chromium); measuring without it", file=sys.stderr)
         programs.remove("chromium")
-    if "floor" in programs or "related" in programs:
+    if any(p.partition(":")[0] in ("floor", "related") for p in programs):
         build_floor("calls" if args.calls else "floor")
     if "brindlow" in programs:
         args.app = str(Path(args.app).resolve()) if args.app else build_app()
@@ -352,7 +497,8 @@ def outer(args) -> int:
     try:
         env = {**session.sealed_env(temp), "DISPLAY": display}
         inner_argv = [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), "--settle", str(args.settle),
-                      "--idle", str(args.idle), "--calls", str(args.calls), *[a for e in args.env for a in ("--env", e)]]
+                      "--idle", str(args.idle), "--calls", str(args.calls), "--page", args.page,
+                      "--hidden", str(args.hidden), *[a for e in args.env for a in ("--env", e)]]
         status = subprocess.call(session.on_private_bus(inner_argv), env=env, cwd=temp)
         if status != 0:
             return status
@@ -364,7 +510,8 @@ def outer(args) -> int:
     print(f"load average before {load_before[0]:.2f}, after {load_after[0]:.2f} on {os.cpu_count()} CPUs "
           "(a busy machine slows start-up and inflates idle numbers)")
     if args.json:
-        args.json.write_text(json.dumps({"results": results, "load": [load_before, load_after]}, indent=1))
+        args.json.write_text(json.dumps({"page": args.page, "hidden_minutes": args.hidden, "results": results,
+                                         "load": [load_before, load_after]}, indent=1))
     shutil.rmtree(temp, ignore_errors=True)
     return 0
 

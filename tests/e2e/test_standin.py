@@ -186,6 +186,35 @@ class StandInPageCommands(E2ECase):
                          ("report", "acme.brindlow-sites.test", "/mail/#/new"))
 
 
+class StandInHeavyPage(E2ECase):
+    needs_app = False
+
+    def test_heavy_inbox_is_the_same_bytes_every_time_with_its_rows_frame_and_poll(self):
+        status, _, first = self.standin.fetch(f"{HOME}/heavy")
+        self.assertEqual(status, 200)
+        self.assertEqual(self.standin.fetch(f"{HOME}/heavy")[2], first)
+        page = first.decode()
+        blob = page.split('<script type="application/json" id="mail-data">', 1)[1].split("</script>", 1)[0]
+        self.assertEqual(len(json.loads(blob)), 500)
+        self.assertIn('src="https://outside.example.test/frame"', page)
+        self.assertIn("fetch('/heavy/counts'", page)
+        self.assertGreater(len(first), 300_000)
+        counts = [json.loads(self.standin.fetch(f"{HOME}/heavy/counts")[2])["polls"] for _ in range(2)]
+        self.assertEqual(counts, [1, 2])
+
+    def test_home_serves_the_heavy_inbox_only_while_asked_and_timing_reports_visibility(self):
+        self.assertIn(b"Search mail", self.standin.fetch(f"{HOME}/")[2])
+        self.assertNotIn(b"mail-data", self.standin.fetch(f"{HOME}/")[2])
+        self.standin.control("POST", "/heavy", {"on": True})
+        self.standin.control("POST", "/timing", {"on": True})
+        home = self.standin.fetch(f"{HOME}/")[2]
+        self.assertEqual(home, self.standin.fetch(f"{HOME}/heavy")[2])
+        self.assertIn(b"visibilitychange", home)
+        self.assertNotIn(b"mail-data", self.standin.fetch(f"{ACME}/")[2])
+        self.standin.reset()
+        self.assertNotIn(b"mail-data", self.standin.fetch(f"{HOME}/")[2])
+
+
 class StandInSignIn(E2ECase):
     needs_app = False
 

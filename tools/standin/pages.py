@@ -5,6 +5,7 @@ from html import escape
 from pathlib import Path
 from typing import Optional
 
+import heavy_page
 from hosts import Hosts
 from mailbox import CALL, CALL_ROOM_2, CALL_ROOM_3, KNOWN_COMPANIES, MAILS, company_title
 
@@ -16,10 +17,13 @@ def _asset(name: str) -> str:
 
 
 def document(title: str, body: str, *, role: str = "page", commands: bool = False,
-             timing: bool = False, sounder: bool = False, own: Optional[str] = None) -> str:
+             timing: bool = False, sounder: bool = False, own: Optional[str] = None,
+             inline: Optional[str] = None) -> str:
     scripts = [_asset("page.js")]
     if own:
         scripts.append(_asset(own))
+    if inline:
+        scripts.append(inline)
     if commands:
         scripts.append(_asset("commands.js"))
     if timing:
@@ -82,6 +86,12 @@ or write to <a id="mailto-link" href="mailto:sam@porter.example.test">sam@porter
 </section>
 </div>"""
     return document(title, body, **scripts)
+
+
+def heavy(hosts: Hosts, **scripts) -> str:
+    """The heavy inbox (heavy_page): what the benchmark loads to weigh the programs on a real page."""
+    body, script = heavy_page.parts(hosts.outside)
+    return document("Inbox · Brindlow", body, inline=script, **scripts)
 
 
 def frame(note: str, **scripts) -> str:

@@ -6,6 +6,7 @@ from control import control
 from hosts import RESERVED, valid_company_name
 from routes import Request, html, not_found, route
 from site_door import sign_in_first
+from site_heavy import instead_of_home
 
 SECTIONS = r"(mail|chat|customers|calendar|docs|tasks|settings|activity|agents|handbook|numbers)"
 
@@ -44,6 +45,9 @@ def inbox(request: Request):
     gate = sign_in_first(request)
     if gate:
         return gate
+    heavy = instead_of_home(request)
+    if heavy:
+        return heavy
     return html(pages.inbox(request.hosts, request.place.company, _place_shown(request), **request.page_scripts()))
 
 

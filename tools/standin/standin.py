@@ -28,7 +28,8 @@ from state import State  # noqa: E402
 
 # Each site module registers its handlers when imported. Registration order is match order: the
 # door, files and polling endpoints come before the catch-all company pages.
-for site in ("site_internal", "site_door", "site_files", "site_polling", "site_hushvault", "site_pages"):
+for site in ("site_internal", "site_door", "site_files", "site_polling", "site_hushvault", "site_heavy",
+             "site_pages"):
     importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]
@@ -51,7 +52,11 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                handler), listen (report every key the page gets);
                                "where": page (default), frame or call; "host": only that host;
                                "gesture": true waits for a real click anywhere in the page
-  POST /timing {"on": true}    pages report load and first-paint times (for the benchmark)
+  POST /timing {"on": true}    pages report load and first-paint times and each change of their
+                               visibility (for the benchmark)
+  POST /heavy {"on": true}     the home site's / serves the heavy inbox (always at /heavy): about
+                               500 mail rows from inline JSON, a few hundred KB of generated
+                               script, an outside iframe and a badge polled every 5 s
   POST /manifest {"build": B}  the update manifest offers build B (null: 404); {"body": TEXT}
                                answers that text, {"size": N} an N-byte object, and
                                {"delay": SECONDS} holds the answer back

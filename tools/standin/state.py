@@ -38,6 +38,9 @@ class State:
         self.sounder_on = False
         # How call pages join their call: on a click of "Join call", or at once ("auto").
         self.calls_join = "click"
+        # Whether the home site's / serves the heavy inbox, and how often that page polled its badge.
+        self.heavy_home = False
+        self.heavy_polls = 0
         # The polling endpoints' mail, chats and switches (site_polling); made on first use.
         self.polling = None
 
