@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "downloads/Downloads.h"
 #include "polling/NoticesReply.h"
 #include "polling/NoticesRequest.h"
 #include "polling/Poller.h"
+#include "sim/SimDownload.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
 
@@ -82,6 +84,8 @@ struct Bench {
     void forget() {
         sim.log.clear();
         view->scripts.clear();
+        sim.opener.openedFiles.clear();
+        sim.opener.revealed.clear();
     }
 
     sim::SimPlatform sim;
@@ -252,6 +256,43 @@ BENCHMARK(BM_AnnounceAcross)->Arg(50);
 // scheduled-email notice now and then, the page reporting the mail it sounded). Prints, hour by
 // hour, the size of every container that grows with what the server sends, and the allocations per
 // pass, so growth shows as a trend instead of hiding in one figure.
+// The main view as the downloads see it: every download starts at once.
+class StartingShell final : public Downloads::Shell {
+public:
+    void startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) override {
+        last = sim::SimDownload::make(request.url);
+        started(last);
+    }
+    void runInPage(const std::string&) override {}
+    std::shared_ptr<sim::SimDownload> last;
+};
+
+// Five minutes' downloads: two attachments that land and open, one that fails, and a plain
+// download that stays.
+void downloadSome(Downloads& downloads, StartingShell& shell, std::int64_t pass) {
+    const std::string part = "https://company-1.example.net/mail/" + std::to_string(pass) + "/part/";
+    for (const std::string name : {"notes.pdf", "scan.jpg", "quote.pdf"}) {
+        downloads.fetch(*Url::parse(part + name));
+        const auto download = shell.last;
+        download->askDestination(name);
+        download->total = 1000;
+        download->fraction = 1;
+        if (name == "quote.pdf")
+            download->fail();
+        else
+            download->finish();
+    }
+    const auto plain = sim::SimDownload::make(Url::parse("https://company-1.example.net/files/report.csv"));
+    downloads.took(plain);
+    plain->askDestination("report.csv");
+    plain->finish();
+}
+
+std::size_t downloadEntries(const Downloads& downloads) {
+    return downloads.openWhenDone.size() + downloads.landed.size() + downloads.fetching.size() +
+           downloads.fileNames.size();
+}
+
 std::string soakEntry(int company, std::int64_t pass) {
     const std::string number = std::to_string(company);
     std::string text = R"({"id":"c)" + number + R"(","host":"company-)" + number + R"(","name":"Company )" + number +
@@ -279,22 +320,27 @@ void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
         Bench shell;
         Poller& app = *shell.poller;
         app.usingAcross = true;
-        std::printf("%5s %8s %8s %10s %7s %12s %11s\n", "hour", "across", "told", "websiteSeen", "heard",
-                    "allocs/pass", "bytes/pass");
+        StartingShell mainView;
+        const auto downloads = std::make_shared<Downloads>(shell.platform, mainView);
+        std::printf("%5s %8s %8s %10s %7s %9s %12s %11s\n", "hour", "across", "told", "websiteSeen", "heard",
+                    "downloads", "allocs/pass", "bytes/pass");
         for (int hour = 1; hour <= 8; ++hour) {
             const std::uint64_t allocationsBefore = allocations;
             const std::uint64_t bytesBefore = allocatedBytes;
             for (std::int64_t step = 0; step < passesPerHour; ++step) {
                 const std::int64_t pass = (hour - 1) * passesPerHour + step;
                 std::string body = R"({"label":true,"companies":[)";
-                for (int company = 0; company < companies; ++company)
-                    body += (company > 0 ? "," : "") + soakEntry(company, pass);
+                for (int company = 0; company < companies; ++company) {
+                    if (company > 0) body += ',';
+                    body += soakEntry(company, pass);
+                }
                 body += "]}";
                 benchmark::DoNotOptimize(noticesBody(app.across));
                 app.acrossReplied(app.acrossGeneration, HttpReply{200, std::move(body), std::nullopt});
                 if (pass % 12 == 0)
                     app.heardMail("company-" + std::to_string(pass % companies) + ".example.net",
                                   nlohmann::json::array({100000 + pass}));
+                if (pass % 60 == 0) downloadSome(*downloads, mainView, pass);
                 shell.sim.loop.advance(5);
                 shell.forget();
             }
@@ -306,12 +352,14 @@ void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
             }
             std::size_t heard = 0;
             for (const auto& [host, list] : app.heard) heard += list.size();
-            std::printf("%5d %8zu %8zu %10zu %7zu %12.0f %11.0f\n", hour, app.across.size(), told, seen, heard,
+            std::printf("%5d %8zu %8zu %10zu %7zu %9zu %12.0f %11.0f\n", hour, app.across.size(), told, seen, heard,
+                        downloadEntries(*downloads),
                         static_cast<double>(allocations - allocationsBefore) / passesPerHour,
                         static_cast<double>(allocatedBytes - bytesBefore) / passesPerHour);
             state.counters["told"] = static_cast<double>(told);
             state.counters["websiteSeen"] = static_cast<double>(seen);
             state.counters["heard"] = static_cast<double>(heard);
+            state.counters["downloads"] = static_cast<double>(downloadEntries(*downloads));
         }
     }
 }

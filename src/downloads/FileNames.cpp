@@ -113,7 +113,10 @@ std::string fileNameFor(std::string_view suggested) {
 }
 
 std::string numberedName(std::string_view name, std::uint64_t n) {
-    return fitted(name, " " + std::to_string(n));
+    // Appended rather than concatenated: GCC 12 at -O3 warns falsely about " " + string.
+    std::string suffix(1, ' ');
+    suffix += std::to_string(n);
+    return fitted(name, suffix);
 }
 
 std::optional<Url> fileAddress(std::string_view path) {

@@ -11,13 +11,6 @@
 
 namespace {
 
-// Without a GPU, GTK's GL renderer runs in software: measured on the stand-in page it costs about
-// 100 MiB more (PSS of the whole tree) than the cairo renderer and draws nothing better. A choice the
-// user made in the environment stands.
-void preferSoftwareRendererWithoutGpu() {
-    if (!g_getenv("GSK_RENDERER") && !g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) g_setenv("GSK_RENDERER", "cairo", FALSE);
-}
-
 // The TPM's library and its OpenSSL provider read their settings from the environment, once, when
 // first used: set before any thread starts. The provider goes to the kernel's resource manager and
 // nowhere else (its default would also try a TPM simulator's port on this machine), and the TPM
@@ -31,7 +24,6 @@ void quietTpmOnTheResourceManager() {
 
 int main(int argc, char** argv) {
     using namespace brindlow;
-    preferSoftwareRendererWithoutGpu();
     quietTpmOnTheResourceManager();
     const BuildTexts texts{build::site,  build::appDomain,       build::newestMac, build::macDownload,
                            build::appId, build::keychainService, build::buildNumber};

@@ -42,8 +42,8 @@ void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
 
 }  // namespace
 
-DesktopApplication::DesktopApplication(const std::string& appId)
-    : appId_(appId), app_(Ref<GtkApplication>::adopt(gtk_application_new(appId.c_str(), G_APPLICATION_HANDLES_OPEN))) {
+DesktopApplication::DesktopApplication(const std::string& appId, GpuDrawing& drawing)
+    : appId_(appId), drawing_(drawing), app_(Ref<GtkApplication>::adopt(gtk_application_new(appId.c_str(), G_APPLICATION_HANDLES_OPEN))) {
     connections_.emplace_back(app_.get(), "startup", G_CALLBACK(onStartup), this);
     connections_.emplace_back(app_.get(), "activate", G_CALLBACK(onActivate), this);
     connections_.emplace_back(app_.get(), "open", G_CALLBACK(onOpen), this);
@@ -66,6 +66,7 @@ int DesktopApplication::run(int argc, char** argv) {
     // GTK takes the launcher's startup id (the activation token) from the environment when it starts;
     // a second start hands it on to the first only if GTK has started in it by then.
     gtk_init_check();
+    drawing_.decide(gdk_display_get_default());
     return g_application_run(G_APPLICATION(app_.get()), argc, argv);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/gtk/GpuDrawing.h"
 #include "platform/gtk/MenuBar.h"
 #include "platform/gtk/PortalColourScheme.h"
 #include "platform/gtk/Ref.h"
@@ -22,7 +23,7 @@ class DesktopWindow;
 // follow the desktop's light or dark style.
 class DesktopApplication final : public Application {
 public:
-    explicit DesktopApplication(const std::string& appId);
+    DesktopApplication(const std::string& appId, GpuDrawing& drawing);
     DesktopApplication(const DesktopApplication&) = delete;
     DesktopApplication& operator=(const DesktopApplication&) = delete;
     ~DesktopApplication() override;
@@ -68,6 +69,7 @@ private:
     void refreshWindowList();
 
     std::string appId_;
+    GpuDrawing& drawing_;
     Ref<GtkApplication> app_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<MenuBar> menu_;

@@ -8,11 +8,13 @@
 
 namespace brindlow::gtk {
 
-EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, bool mockCaptureDevices)
+EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, const GpuDrawing* drawing,
+                                 bool mockCaptureDevices)
     : network_(network),
       webApp_(std::move(webApp)),
       downloads_(network.get()),
       secret_(takeString(g_uuid_string_random())),
+      drawing_(drawing),
       mockCaptureDevices_(mockCaptureDevices) {}
 
 std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& configuration) {
@@ -26,11 +28,24 @@ std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& co
     auto& context = contexts_[set];
     if (!context) {
         context = makePageMessageContext(names, webApp_, secret_);
-        checkSpelling(context.get(), spellingLanguages(g_get_language_names()));
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
-    return std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,
-                                           mockCaptureDevices_);
+    auto view = std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,
+                                                EngineWebView::Devices{drawing_ && drawing_->softwareOnly(), mockCaptureDevices_});
+    // Loading the dictionaries takes the main loop about a tenth of a second, which the first page
+    // would wait for: spelling starts once a page of the context has loaded.
+    if (!webkit_web_context_get_spell_checking_enabled(context.get()))
+        spellingAfterLoad_[context.get()] = SignalConnection(view->widget(), "load-changed",
+                                                             G_CALLBACK(onLoadedBeforeSpelling), this);
+    return view;
+}
+
+void EngineWebEngine::onLoadedBeforeSpelling(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    WebKitWebContext* context = webkit_web_view_get_context(view);
+    checkSpelling(context, spellingLanguages(g_get_language_names()));
+    // Ends this very handler, which GLib allows while it runs.
+    static_cast<EngineWebEngine*>(self)->spellingAfterLoad_.erase(context);
 }
 
 void EngineWebEngine::onStoppedLoad(WebKitURISchemeRequest* request, gpointer self) {

@@ -111,7 +111,7 @@ private:
 };
 
 EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                             WebAppAddresses webApp, const WebConfiguration& configuration, bool mockCaptureDevices)
+                             WebAppAddresses webApp, const WebConfiguration& configuration, Devices devices)
     : network_(network),
       downloads_(downloads),
       webApp_(std::move(webApp)),
@@ -135,7 +135,11 @@ EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network,
     webkit_settings_set_enable_media_stream(settings, allowsMediaCapture_);
     // WebRTC is off by default; an engine built without it has no peer connections either way.
     if (allowsMediaCapture_) webkit_settings_set_enable_webrtc(settings, TRUE);
-    if (allowsMediaCapture_ && mockCaptureDevices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    if (allowsMediaCapture_ && devices.mockCaptureDevices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    // Without a GPU the engine's accelerated path composites in software GL, which costs the web
+    // process about a hundred megabytes more than its plain software path and draws the same.
+    if (devices.softwareDrawing)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (!configuration.throttlesWhenInactive) keepRunningWhenHidden(settings);
     exactTargetFrames_ = configuration.exactTargetFrames;
 

@@ -27,8 +27,15 @@ class NetworkSession;
 // A WebKitWebView behind the core's WebView contract. Owns the widget; everything on the main loop.
 class EngineWebView final : public WebView {
 public:
+    // What the machine offers the view: no GPU (draw in software); the engine's fake camera and
+    // microphone instead of real ones (test builds).
+    struct Devices {
+        bool softwareDrawing = false;
+        bool mockCaptureDevices = false;
+    };
+
     EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                  WebAppAddresses webApp, const WebConfiguration& configuration, bool mockCaptureDevices = false);
+                  WebAppAddresses webApp, const WebConfiguration& configuration, Devices devices);
     EngineWebView(const EngineWebView&) = delete;
     EngineWebView& operator=(const EngineWebView&) = delete;
     ~EngineWebView() override;

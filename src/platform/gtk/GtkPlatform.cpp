@@ -6,9 +6,9 @@
 namespace brindlow::gtk {
 
 GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
-    : app_(settings.appId),
+    : app_(settings.appId, drawing_),
       network_(settings.appId, settings.network),
-      engine_(network_, settings.webApp, settings.mockCaptureDevices),
+      engine_(network_, settings.webApp, &drawing_, settings.mockCaptureDevices),
       cookies_(network_.get()),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),

@@ -11,6 +11,7 @@
 #include "platform/gtk/EngineCookieStore.h"
 #include "platform/gtk/EngineWebEngine.h"
 #include "platform/gtk/GLibMainQueue.h"
+#include "platform/gtk/GpuDrawing.h"
 #include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/LocalProcess.h"
@@ -48,6 +49,8 @@ public:
 
 private:
     GLibMainQueue loop_;
+    // Before the application, which decides it once GTK has its display, and the engine, which reads it.
+    GpuDrawing drawing_;
     DesktopApplication app_;
     NetworkSession network_;
     EngineWebEngine engine_;
