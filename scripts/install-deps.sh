@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need on Debian 12.
+#   scripts/install-deps.sh           build and demo
+#   scripts/install-deps.sh --tests   and what the tests need
+#   scripts/install-deps.sh --bench   and what the whole-app benchmarks need beyond the tests (plots)
 # Idempotent: packages already present are skipped without touching the network.
 set -euo pipefail
 
@@ -25,8 +28,15 @@ test_packages=(
   x11-utils
 )
 
+# Only the benchmarks draw (bench/soak/soak.py plots its run); the tests never need it.
+bench_packages=(python3-matplotlib)
+
 want=("${build_packages[@]}" "${run_packages[@]}")
-if [ "${1:-}" = "--tests" ]; then want+=("${test_packages[@]}"); fi
+case "${1:-}" in
+  --tests) want+=("${test_packages[@]}") ;;
+  # The whole-app benchmarks run the app in the e2e harness's sealed session.
+  --bench) want+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

@@ -47,9 +47,10 @@ HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(REPO / "tools" / "standin"))
+sys.path.insert(0, str(HERE.parent))
 
+from apptree import build_app, cpu_between, name, pss_kib, snapshot, stand_in_of, tree  # noqa: E402
 from harness import session, x11  # noqa: E402
-from harness.app import descendants, started  # noqa: E402
 from harness.standin import StandIn  # noqa: E402
 from harness.wait import holds_for, wait_for  # noqa: E402
 
@@ -93,71 +94,13 @@ def options(argv):
 
 
 # ---- the process tree and its cost
-def tree(exclude: set) -> list:
-    """Every process below this one, except the excluded ones and what is below them."""
-    skip = set(exclude)
-    for pid in exclude:
-        skip.update(descendants(pid))
-    return [pid for pid in descendants(os.getpid()) if pid not in skip]
-
-
-def pss_kib(pid: int) -> int:
-    try:
-        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def name(pid: int) -> str:
-    try:
-        return Path(f"/proc/{pid}/comm").read_text().strip()
-    except OSError:
-        return "?"
-
-
-def cpu_seconds(pid: int):
-    """CPU time of a process, its ended threads included; None when it is gone."""
-    try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    except (OSError, IndexError, ValueError):
-        return None
-
-
-def thread_switches(pid: int) -> dict:
-    """Context switches per live thread; a thread's count ends with it, so deltas go per thread."""
-    found = {}
-    for task in Path(f"/proc/{pid}/task").glob("*"):
-        try:
-            lines = (task / "status").read_text().splitlines()
-        except OSError:
-            continue
-        found[(pid, int(task.name))] = sum(int(line.split()[1]) for line in lines
-                                           if line.startswith(("voluntary_ctxt_switches",
-                                                               "nonvoluntary_ctxt_switches")))
-    return found
-
-
-def snapshot(pids: list):
-    cpu, switches = {}, {}
-    for pid in pids:
-        seconds = cpu_seconds(pid)
-        if seconds is not None:
-            cpu[(pid, started(pid))] = seconds
-            switches.update(thread_switches(pid))
-    return cpu, switches
-
-
 def idle_cost(exclude: set, seconds: float) -> dict:
     """CPU time and context switches of the tree over `seconds`; what started meanwhile counts whole,
     threads that ended meanwhile count until the first look."""
     cpu_before, switches_before = snapshot(tree(exclude))
     time.sleep(seconds)
     cpu_after, switches_after = snapshot(tree(exclude))
-    cpu = sum(value - cpu_before.get(key, 0.0) for key, value in cpu_after.items())
+    cpu = cpu_between(cpu_before, cpu_after)
     switches = sum(value - switches_before.get(key, 0) for key, value in switches_after.items())
     return {"idle_cpu_s": cpu, "idle_switches_per_s": switches / seconds}
 
@@ -172,29 +115,6 @@ def build_floor(name: str = "floor") -> Path:
                                capture_output=True, text=True).stdout.split()
         subprocess.run(["cc", "-std=c11", "-O2", "-Wall", "-Wextra", str(source), "-o", str(floor), *flags], check=True)
     return floor
-
-
-def stand_in_of(app: str):
-    """(proxy port, CA folder) the app's build was configured with, which the stand-in must match;
-    the demo build's when there is no app."""
-    folder = Path(app).resolve().parent if app else REPO / "build" / "demo"
-    while not (folder / "CMakeCache.txt").exists() and folder != folder.parent:
-        folder = folder.parent
-    values = {}
-    if (folder / "CMakeCache.txt").exists():
-        for line in (folder / "CMakeCache.txt").read_text().splitlines():
-            key, _, value = line.partition("=")
-            values[key.split(":")[0]] = value
-    proxy = values.get("BRINDLOW_PROXY", "")
-    port = int(proxy.rsplit(":", 1)[-1]) if proxy.rsplit(":", 1)[-1].isdigit() else 18443
-    ca = values.get("BRINDLOW_EXTRA_CA", "")
-    return port, (Path(ca).parent if ca else REPO / "build" / "demo" / "standin-ca")
-
-
-def build_app() -> str:
-    done = subprocess.run([str(REPO / "scripts" / "run-demo.sh"), "--build-only"], capture_output=True, text=True)
-    path = done.stdout.strip().splitlines()[-1] if done.returncode == 0 and done.stdout.strip() else ""
-    return path if path and Path(path).exists() else ""
 
 
 def levers(program: str) -> list:

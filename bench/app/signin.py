@@ -29,13 +29,14 @@ sys.dont_write_bytecode = True
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
-sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent))
 
 import gi  # noqa: E402
 
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+from apptree import build_app, stand_in_of  # noqa: E402
 from harness import session, x11  # noqa: E402
 from harness.app import App  # noqa: E402
 from harness.browser import FakeBrowser  # noqa: E402
@@ -43,7 +44,6 @@ from harness.settings import Settings  # noqa: E402
 from harness.signin import browse  # noqa: E402
 from harness.standin import StandIn  # noqa: E402
 from harness.wait import wait_for  # noqa: E402
-from measure import build_app, stand_in_of  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 WAYS = ("direct", "desktop")
