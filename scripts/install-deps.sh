@@ -29,7 +29,8 @@ test_packages=(
 )
 
 # Only the benchmarks draw (bench/soak/soak.py plots its run); the tests never need it.
-bench_packages=(python3-matplotlib)
+# chromium: the peer the whole-app benchmark measures Brindlow against, side by side.
+bench_packages=(python3-matplotlib chromium)
 
 want=("${build_packages[@]}" "${run_packages[@]}")
 case "${1:-}" in

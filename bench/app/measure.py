@@ -89,6 +89,9 @@ def options(argv):
                         help="environment for Brindlow and the floor alike (same rendering configuration); "
                              "without GSK_RENDERER, both get the renderer the app picks on this machine")
     parser.add_argument("--json", type=Path, help="also write the results here")
+    parser.add_argument("--screenshots", type=Path, metavar="FOLDER",
+                        help="also save each program's screen when its PSS is taken, and compare every one "
+                             "with the first program's (how the engine configurations draw the same page)")
     parser.add_argument("--inner", type=Path, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
 
@@ -250,6 +253,9 @@ def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
         if args.calls:
             result["cameras"] = open_calls(program, standin, args, temp, env)
         time.sleep(args.settle)
+        if args.screenshots:
+            subprocess.run(["import", "-window", "root", str(args.screenshots / f"{args.page}-{program}.png")],
+                           check=True, env=env)
         pids = tree(exclude)
         result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
         result["processes"] = sorted(name(p) for p in pids)
@@ -342,6 +348,20 @@ def report_hidden(results: dict, args, width: int) -> list:
     return lines
 
 
+def compare_screens(folder: Path, page: str, programs: list) -> str:
+    """Pixels that differ from the first program's screen by more than 2 % of the colour range
+    (ImageMagick's absolute error count), in each other program's screen."""
+    first = folder / f"{page}-{programs[0]}.png"
+    lines = [f"screens in {folder}, each against {programs[0]}'s:"]
+    for program in programs[1:]:
+        other = folder / f"{page}-{program}.png"
+        done = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", str(first), str(other),
+                               str(folder / f"{page}-{program}-differs.png")], capture_output=True, text=True)
+        differing = done.stderr.strip().split()[0] if done.stderr.strip() else "?"
+        lines.append(f"  {program:22} {differing} pixels differ")
+    return "\n".join(lines)
+
+
 def report_calls(results: dict, args) -> str:
     lines = [f"{args.calls} call window(s) beside the main window; each call joined and started the fake camera",
              f"{'program':10} {'PSS MiB':>8} {'idle CPU s':>10} {'CPU %':>6} {'switch/s':>9} {'procs':>5} "
@@ -412,13 +432,16 @@ def outer(args) -> int:
     spec = temp / "spec.json"
     spec.write_text(json.dumps({"app": args.app or "", "programs": programs, "state": str(state), "work": str(temp),
                                 "port": port}))
+    if args.screenshots:
+        args.screenshots.mkdir(parents=True, exist_ok=True)
     load_before = os.getloadavg()
     xvfb, display = session.start_xvfb()
     try:
         env = {**session.sealed_env(temp), "DISPLAY": display}
         inner_argv = [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), "--settle", str(args.settle),
                       "--idle", str(args.idle), "--calls", str(args.calls), "--page", args.page,
-                      "--hidden", str(args.hidden), *[a for e in args.env for a in ("--env", e)]]
+                      "--hidden", str(args.hidden), *[a for e in args.env for a in ("--env", e)],
+                      *(["--screenshots", str(args.screenshots.resolve())] if args.screenshots else [])]
         status = subprocess.call(session.on_private_bus(inner_argv), env=env, cwd=temp)
         if status != 0:
             return status
@@ -429,6 +452,8 @@ def outer(args) -> int:
     print(report(results, args))
     print(f"load average before {load_before[0]:.2f}, after {load_after[0]:.2f} on {os.cpu_count()} CPUs "
           "(a busy machine slows start-up and inflates idle numbers)")
+    if args.screenshots:
+        print(compare_screens(args.screenshots, args.page, programs))
     if args.json:
         args.json.write_text(json.dumps({"page": args.page, "hidden_minutes": args.hidden, "results": results,
                                          "load": [load_before, load_after]}, indent=1))
