@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
 #include "base/Settings.h"
 #include "downloads/Downloads.h"
 #include "downloads/FileNames.h"
@@ -23,13 +24,7 @@ void Downloads::tellPage(const std::string& stage, const std::shared_ptr<Downloa
         if (download->totalUnitCount() >= 1 && std::isfinite(percent))
             detail["percent"] = static_cast<std::int64_t>(percent);
     }
-    std::string text;
-    try {
-        text = detail.dump();
-    } catch (const nlohmann::json::exception&) {
-        return;  // a text that is not UTF-8 has no JSON form
-    }
-    const std::string event = "new CustomEvent('file-download', { detail: " + text + " })";
+    const std::string event = "new CustomEvent('file-download', { detail: " + json::write(detail) + " })";
     shell_.runInPage(
         "for (const w of [window, ...Array.from(document.querySelectorAll('iframe'), (f) => f.contentWindow)]) {\n"
         "  try { w.dispatchEvent(" +

@@ -18,7 +18,7 @@ GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
       keepAwake_(app_.get()),
       deviceKeys_("/dev/tpmrm0"),
       background_(loop_),
-      ownerConfirmation_(background_, pamService),
+      ownerConfirmation_(pamService),
       platform_{loop_,      loop_,  loop_,      app_,      engine_,     cookies_, http_,   notifications_, defaults_,
                 opener_,    pasteboard_, files_, process_, loginItem_, keepAwake_, random_, crypto_,        keystore_,
                 deviceKeys_, background_, ownerConfirmation_} {}

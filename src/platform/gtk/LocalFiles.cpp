@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -43,7 +44,7 @@ std::string quarantineText(const Quarantine& quarantine) {
         {"agentBundleIdentifier", quarantine.agentBundleIdentifier},
         {"timeStamp", quarantine.timeStamp.sinceEpoch},
     };
-    return value.dump();
+    return json::write(value);
 }
 
 std::optional<Quarantine> quarantineFromText(const std::string& text, std::optional<std::string> origin) {
