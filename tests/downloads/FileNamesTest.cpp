@@ -35,6 +35,23 @@ TEST(FileNames, ASuggestedNameBecomesOnePlainVisibleName) {
         {"a surrogate", "a\xed\xa0\x80.pdf", "a___.pdf"},
         {"a long name behind a two-byte letter keeps the letter", "\xc3\xa9." + std::string(238, 'x'),
          "\xc3\xa9." + std::string(237, 'x')},
+        {"a right-to-left override that shows gpj.exe as exe.jpg", "photo\u202Egpj.exe", "photo_gpj.exe"},
+        {"a right-to-left mark", "a\u200F.pdf", "a_.pdf"},
+        {"a left-to-right embedding and its end", "\u202Aa\u202C.pdf", "_a_.pdf"},
+        {"an isolate", "a\u2067b\u2069.pdf", "a_b_.pdf"},
+        {"the Arabic letter mark", "a\u061C.pdf", "a_.pdf"},
+        {"a zero-width space", "in\u200Bvoice.pdf", "in_voice.pdf"},
+        {"a zero-width joiner", "a\u200Db.pdf", "a_b.pdf"},
+        {"a word joiner", "a\u2060b.pdf", "a_b.pdf"},
+        {"a byte-order mark", "\uFEFFreport.pdf", "_report.pdf"},
+        {"a soft hyphen", "re\u00ADport.pdf", "re_port.pdf"},
+        {"a line separator", "a\u2028b.pdf", "a_b.pdf"},
+        {"a visible letter of another script stays", "\u05D0.pdf", "\u05D0.pdf"},
+        {"the engine's file of another download", "offer.pdf.wkdownload", "offer.pdf_wkdownload"},
+        {"the engine's older file of another download", "offer.pdf.wkdownload~", "offer.pdf_wkdownload~"},
+        {"that ending alone is a plain name", ".wkdownload", "wkdownload"},
+        {"the ending inside a name stays", "a.wkdownload.pdf", "a.wkdownload.pdf"},
+        {"another case is another name", "a.WKDOWNLOAD", "a.WKDOWNLOAD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
