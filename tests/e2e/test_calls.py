@@ -146,7 +146,8 @@ class Calls(E2ECase):
         command = self.standin.command("capture", kind=kind, gesture=True, **where)
         wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == command], 30,
                  "the page to wait for a click")
-        x11.click(window)
+        # Each click somewhere else: xdotool waits long for a pointer moved to where it already is.
+        x11.click(window, 200 + 10 * (command % 40), 200)
         report = self.standin.command_result(command)
         self.assertEqual(report["event"], "done", report)
         return report["result"]

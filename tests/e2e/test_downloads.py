@@ -53,7 +53,8 @@ class DownloadCase(E2ECase):
         command = self.standin.command(do, gesture=True, **fields)
         wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == command], 30,
                  "the page to wait for a click")
-        x11.click(self.window)
+        # Each click somewhere else: xdotool waits long for a pointer moved to where it already is.
+        x11.click(self.window, 200 + 10 * (command % 40), 200)
         self.standin.command_result(command)
 
     def open_part(self, path: str):
