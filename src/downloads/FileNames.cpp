@@ -53,11 +53,12 @@ bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Characters a name shows without, or shows in another order than it holds them: the bidirectional
 // marks, embeddings, overrides and isolates ("gpj.exe" behind a right-to-left override shows as
-// "exe.jpg"), the zero-width and other invisible format characters, and the line and paragraph
-// separators.
+// "exe.jpg"), the zero-width and other invisible format characters (the tag characters among them),
+// and the line and paragraph separators.
 bool invisible(char32_t c) {
     return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0xE0000 && c <= 0xE007F);
 }
 
 // A name that is the engine's file beside another download's destination keeps its letters but not

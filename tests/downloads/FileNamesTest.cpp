@@ -46,6 +46,7 @@ TEST(FileNames, ASuggestedNameBecomesOnePlainVisibleName) {
         {"a byte-order mark", "\uFEFFreport.pdf", "_report.pdf"},
         {"a soft hyphen", "re\u00ADport.pdf", "re_port.pdf"},
         {"a line separator", "a\u2028b.pdf", "a_b.pdf"},
+        {"a tag character", "a\U000E0041.pdf", "a_.pdf"},
         {"a visible letter of another script stays", "\u05D0.pdf", "\u05D0.pdf"},
         {"the engine's file of another download", "offer.pdf.wkdownload", "offer.pdf_wkdownload"},
         {"the engine's older file of another download", "offer.pdf.wkdownload~", "offer.pdf_wkdownload~"},
