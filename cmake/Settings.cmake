@@ -9,6 +9,7 @@ set(BRINDLOW_BUILD_NUMBER "" CACHE STRING "Build number: 12 decimal digits, or e
 set(BRINDLOW_PROXY "" CACHE STRING "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)")
 set(BRINDLOW_EXTRA_CA "" CACHE FILEPATH "PEM file of one more trusted CA (demo and tests only)")
 option(BRINDLOW_MOCK_CAPTURE "Tests only: call windows get the engine's fake camera and microphone" OFF)
+set(BRINDLOW_DOWNLOAD_STALL "60" CACHE STRING "Seconds a download may receive nothing before it fails (60; shorter in tests only)")
 
 set(_host_label "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?")
 set(_host "${_host_label}(\\.${_host_label})*")
@@ -30,6 +31,7 @@ brindlow_require(BRINDLOW_BUILD_NUMBER "^([0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-
 if(NOT BRINDLOW_PROXY STREQUAL "")
   brindlow_require(BRINDLOW_PROXY "^http://${_host}:[0-9]+$" "empty or an http proxy address with a port, e.g. http://127.0.0.1:8080")
 endif()
+brindlow_require(BRINDLOW_DOWNLOAD_STALL "^[1-9][0-9]?[0-9]?$" "a whole number of seconds from 1 to 999 (60 in a release)")
 if(NOT BRINDLOW_EXTRA_CA STREQUAL "" AND NOT EXISTS "${BRINDLOW_EXTRA_CA}")
   message(FATAL_ERROR "BRINDLOW_EXTRA_CA names \"${BRINDLOW_EXTRA_CA}\", which does not exist.")
 endif()

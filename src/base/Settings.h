@@ -18,6 +18,7 @@ struct Settings {
     std::string appId;            // application identifier, also the desktop-file id
     std::string keychainService;  // keystore service name
     std::string buildNumber;      // 12 decimal digits or empty
+    Seconds downloadStall = 60.0;  // a download that receives nothing this long fails (shorter in test builds)
 };
 
 // The installed settings. Only valid after installSettings().

@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
                                                     {build::proxy, build::extraCa},
                                                     {checked.site, checked.appDomain},
                                                     build::mockCaptureDevices};
-    installSettings(std::get<Settings>(std::move(settings)));
+    Settings installed = std::get<Settings>(std::move(settings));
+    installed.downloadStall = build::downloadStall;
+    installSettings(std::move(installed));
 
     gtk::GtkPlatform platform(platformSettings);
     auto delegate = std::make_shared<AppDelegate>(platform.platform());

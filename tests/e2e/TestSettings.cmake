@@ -24,3 +24,5 @@ set(BRINDLOW_PROXY "http://127.0.0.1:${_standin_port}" CACHE STRING
     "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)" FORCE)
 set(BRINDLOW_EXTRA_CA "${_standin_ca_pem}" CACHE FILEPATH "PEM file of one more trusted CA (demo and tests only)" FORCE)
 set(BRINDLOW_MOCK_CAPTURE ON CACHE BOOL "Tests only: call windows get the engine's fake camera and microphone" FORCE)
+# A stalled download fails after 10 s instead of a minute, so its scenario need not wait a minute.
+set(BRINDLOW_DOWNLOAD_STALL "10" CACHE STRING "Seconds a download may receive nothing before it fails (60; shorter in tests only)" FORCE)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
@@ -194,24 +196,84 @@ TEST(LocalFiles, ANewFileIsMadeOnlyWhereNothingIs) {
     TempFolder folder;
     LocalFiles files;
     const std::string path = folder.file("report.pdf");
-    EXPECT_EQ(files.createNewFile(path), NewFile::made);
+    EXPECT_EQ(files.createNewFile(path).outcome, NewFile::Outcome::made);
     EXPECT_TRUE(files.exists(path));
-    EXPECT_EQ(files.createNewFile(path), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(path).outcome, NewFile::Outcome::taken);
 
     ASSERT_TRUE(g_file_set_contents(folder.file("target.txt").c_str(), "the user's", -1, nullptr));
     ASSERT_EQ(symlink(folder.file("target.txt").c_str(), folder.file("link.txt").c_str()), 0);
     ASSERT_EQ(symlink(folder.file("nowhere").c_str(), folder.file("dangling.txt").c_str()), 0);
-    EXPECT_EQ(files.createNewFile(folder.file("link.txt")), NewFile::taken);
-    EXPECT_EQ(files.createNewFile(folder.file("dangling.txt")), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("link.txt")).outcome, NewFile::Outcome::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("dangling.txt")).outcome, NewFile::Outcome::taken);
     EXPECT_FALSE(files.exists(folder.file("nowhere"))) << "a dangling link is not followed";
     gchar* text = nullptr;
     ASSERT_TRUE(g_file_get_contents(folder.file("target.txt").c_str(), &text, nullptr, nullptr));
     EXPECT_STREQ(GCharPtr(text).get(), "the user's");
 
     ASSERT_TRUE(files.createDirectories(folder.file("a folder")));
-    EXPECT_EQ(files.createNewFile(folder.file("a folder")), NewFile::taken);
-    EXPECT_EQ(files.createNewFile(folder.file("missing/report.pdf")), NewFile::failed);
-    EXPECT_EQ(files.createNewFile(folder.file("report.pdf/inside")), NewFile::failed);
+    EXPECT_EQ(files.createNewFile(folder.file("a folder")).outcome, NewFile::Outcome::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("missing/report.pdf")).outcome, NewFile::Outcome::failed);
+    EXPECT_EQ(files.createNewFile(folder.file("report.pdf/inside")).outcome, NewFile::Outcome::failed);
+}
+
+TEST(LocalFiles, OnlyTheEmptyFileMadeIsRemovedAgain) {
+    TempFolder folder;
+    LocalFiles files;
+    const std::string path = folder.file("report.zip");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool removed;
+    } cases[] = {
+        {"still the empty file made", [] {}, true},
+        {"written into", [&] { std::ofstream(path, std::ios::app) << "data"; }, false},
+        // Saved beside it and moved over it, as programs save: a file of its own, though empty too.
+        {"another empty file in its place", [&] {
+             ASSERT_TRUE(g_file_set_contents(folder.file("other").c_str(), "", 0, nullptr));
+             ASSERT_EQ(g_rename(folder.file("other").c_str(), path.c_str()), 0);
+         }, false},
+        {"a link in its place", [&] {
+             ASSERT_EQ(g_unlink(path.c_str()), 0);
+             ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), path.c_str()), 0);
+         }, false},
+        {"a folder in its place", [&] {
+             ASSERT_EQ(g_unlink(path.c_str()), 0);
+             ASSERT_TRUE(files.createDirectories(path));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.removeTree(path);
+        const NewFile made = files.createNewFile(path);
+        ASSERT_EQ(made.outcome, NewFile::Outcome::made);
+        c.meanwhile();
+        EXPECT_EQ(files.removeEmptyFile(path, made.identity), c.removed);
+        EXPECT_EQ(files.exists(path) || g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK), !c.removed);
+    }
+    EXPECT_FALSE(files.removeEmptyFile(folder.file("missing"), FileIdentity{}));
+}
+
+TEST(EngineDownload, TheAnnouncedLengthTellsACutOffBodyEvenWhenItCameEncoded) {
+    const struct {
+        const char* name;
+        std::uint64_t announced;
+        std::uint64_t received;
+        bool encoded;
+        bool cut;
+    } cases[] = {
+        {"a whole plain body", 65536, 65536, false, false},
+        {"a plain body cut short", 65536, 30000, false, true},
+        {"one byte short", 65536, 65535, false, true},
+        {"no length announced", 0, 30000, false, false},
+        {"no length, encoded", 0, 30000, true, false},
+        {"a whole incompressible body grows a little in gzip", 65574, 65536, true, false},
+        {"a whole compressible body shrinks", 189, 72000, true, false},
+        {"an incompressible body cut half-way", 65574, 32767, true, true},
+        {"a large body grown by gzip's stored blocks", 100'000'000 + 7'630 + 18, 100'000'000, true, false},
+        {"a compressible body cut short cannot be told", 189, 28135, true, false},
+        {"an empty encoded body", 20, 0, true, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutShort(c.announced, c.received, c.encoded), c.cut) << c.name;
 }
 
 TEST(EngineDownload, TheEngineWritesOnlyOverAnEmptyFileOfOursWithNothingBesideIt) {
