@@ -14,11 +14,14 @@ cd "$(dirname "$0")/.."
 source scripts/builds.sh
 jobs=$(nproc)
 
-# A sanitized process stops at its first report, which fails its test. The libraries' own one-time
-# allocations are no leaks of ours (tests/lsan-suppressions.txt).
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+# A sanitized process stops at its first report, which fails its test. The libraries' own
+# allocations are no leaks of ours (tests/sanitizers/lsan-suppressions.txt); a program may add
+# options of its own (tests/sanitizers/<program>.options). The runtime's __tls_get_addr interceptor
+# (clang up to 16) takes some of glibc's dynamic TLS blocks for an old layout and crashes the leak
+# check now and then ("Tracer caught signal 11"): it stays out.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:include_if_exists=$PWD/tests/sanitizers/%b.options
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan-suppressions.txt:print_suppressions=0
 
 phase() { printf '== %s (%d s)\n' "$*" "$SECONDS"; }
 

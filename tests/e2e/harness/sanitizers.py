@@ -13,7 +13,8 @@ from pathlib import Path
 
 from .settings import REPO
 
-SUPPRESSIONS = REPO / "tests" / "lsan-suppressions.txt"
+OPTIONS = REPO / "tests" / "sanitizers"
+SUPPRESSIONS = OPTIONS / "lsan-suppressions.txt"
 # The runtimes a sanitized build links shared: clang's (with -shared-libsan) or GCC's.
 _RUNTIME = re.compile(r"^\s*(libclang_rt\.asan[^ ]*\.so|libasan\.so[.0-9]*|libubsan\.so[.0-9]*) => (\S+)")
 
@@ -34,7 +35,10 @@ def session_environment(reports: Path) -> dict:
     reports.mkdir(parents=True, exist_ok=True)
     common = f"log_path={reports}/report:log_exe_name=1"
     return {
-        "ASAN_OPTIONS": f"{common}:halt_on_error=1:abort_on_error=1:detect_leaks=1",
+        # As scripts/test.sh gives every sanitized test (see there); the engine's own executables add
+        # theirs (tests/sanitizers/<program>.options).
+        "ASAN_OPTIONS": f"{common}:halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
+                        f":include_if_exists={OPTIONS}/%b.options",
         "UBSAN_OPTIONS": f"{common}:halt_on_error=1:print_stacktrace=1",
         "LSAN_OPTIONS": f"suppressions={SUPPRESSIONS}:print_suppressions=0",
         # GLib's slice allocator hides blocks from the sanitizers; plain malloc lets them see each.
@@ -42,12 +46,21 @@ def session_environment(reports: Path) -> dict:
     }
 
 
+def preloaded(env: dict, runtime_paths: list) -> dict:
+    """The environment with the runtimes preloaded, first, before any other preload (pam_wrapper, say),
+    as the runtime requires. pam_wrapper loads libpam with RTLD_DEEPBIND, which the runtime refuses
+    (libpam would call the C library's allocator past the runtime's); its switch turns that off."""
+    if not runtime_paths:
+        return env
+    others = [p for p in env.get("LD_PRELOAD", "").split(":") if p and p not in runtime_paths]
+    return {**env, "LD_PRELOAD": ":".join([*runtime_paths, *others]), "UID_WRAPPER_DISABLE_DEEPBIND": "1"}
+
+
 def app_environment(env: dict, runtime_paths: list) -> dict:
-    """The app's own environment: the runtime preloaded for the engine's processes it starts (first,
-    before any other preload, as the runtime requires), and the engine's sandbox off, which would
-    keep the preload and the runtime out of the web process. Test builds only."""
-    preload = [*runtime_paths, *[p for p in env.get("LD_PRELOAD", "").split(":") if p and p not in runtime_paths]]
-    return {**env, "LD_PRELOAD": ":".join(preload), "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
+    """The app's own environment: the runtimes preloaded for the engine's processes it starts, and the
+    engine's sandbox off, which would keep the preload and the runtime out of the web process. Test
+    runs only."""
+    return {**preloaded(env, runtime_paths), "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 
 
 def reports(folder: Path) -> list:
