@@ -22,6 +22,8 @@ jobs=$(nproc)
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:include_if_exists=$PWD/tests/sanitizers/%b.options
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan-suppressions.txt:print_suppressions=0
+# GLib's slice allocator hides blocks from the sanitizers; plain malloc lets them see each.
+export G_SLICE=always-malloc
 
 phase() { printf '== %s (%d s)\n' "$*" "$SECONDS"; }
 

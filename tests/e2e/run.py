@@ -1,13 +1,13 @@
 #!/usr/bin/python3
-"""Runs one e2e test module in a sealed session.
+"""Runs one e2e test module, or some of its tests, in a sealed session.
 
-Outer part: a network namespace of its own with only loopback (so the port the binary has compiled in
-is free in every run, and modules run side by side), a temp HOME with every XDG folder below it, an
-Xvfb server on a free display, then the inner part inside dbus-run-session, so the tests own a
-private session bus. Inner part: makes itself
-the reaper of every process the tests start, runs the module with unittest, and ends whatever is
-left. Exit status: 0 passed, 1 failed, 77 when every test was skipped (ctest shows "skipped"); under
-CI (CI=true) any skipped test is a failure instead: there the build is made for the stand-in.
+Outer part: network and X socket namespaces of its own, with only loopback (so the proxy port the
+binary has compiled in is free in every run, and modules run side by side), a temp HOME with every
+XDG folder below it, an Xvfb server, then the inner part inside dbus-run-session, so the tests own a
+private session bus. Inner part: makes itself the reaper of every process the tests start, runs the
+tests with unittest, and ends whatever is left. Exit status: 0 passed, 1 failed, 77 when every test
+was skipped (ctest shows "skipped"); under CI (CI=true) any skipped test is a failure instead: there
+the build is made for the stand-in. A sanitized binary's reports fail the run too (harness/sanitizers.py).
 """
 
 import argparse
