@@ -45,6 +45,8 @@ def parser(description: str) -> argparse.ArgumentParser:
     runner.add_argument("--app-id", default="com.example.Brindlow")
     runner.add_argument("--build-number", default="", help="BRINDLOW_BUILD_NUMBER the binary was built with")
     runner.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
+    runner.add_argument("--part", default="1/1", metavar="K/N",
+                        help="only every N-th of the tests, starting with the K-th: a long module in N runs")
     runner.add_argument("--shared-network", action="store_true",
                         help="no namespaces of its own (where the machine makes none): runs must take turns")
     runner.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
@@ -112,7 +114,8 @@ def sealed(args, name: str, inner_command: list) -> int:
 
 
 def outer(args) -> int:
-    return sealed(args, args.tests[0], [PYTHON, str(Path(__file__).resolve()), "--inner", *args.tests])
+    return sealed(args, args.tests[0], [PYTHON, str(Path(__file__).resolve()), "--inner", f"--part={args.part}",
+                                        *args.tests])
 
 
 def keep_failures(result: unittest.TestResult, artifacts: Path, module: str):
@@ -148,10 +151,20 @@ def _slug(name: str) -> str:
     return re.sub(r"[^A-Za-z0-9_.-]", "_", name)[:200]
 
 
+def part(suite: unittest.TestSuite, which: str) -> unittest.TestSuite:
+    """The K-th of N parts of the suite ("K/N"): every N-th test in order, starting with the K-th."""
+    k, n = (int(x) for x in which.split("/"))
+
+    def flat(tests):
+        for test in tests:
+            yield from flat(test) if isinstance(test, unittest.TestSuite) else [test]
+    return unittest.TestSuite(test for index, test in enumerate(flat(suite)) if index % n == k - 1)
+
+
 def inner(args) -> int:
     session.become_subreaper()
     try:
-        suite = unittest.defaultTestLoader.loadTestsFromNames(args.tests)
+        suite = part(unittest.defaultTestLoader.loadTestsFromNames(args.tests), args.part)
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
     finally:
         session.end_leftovers()
