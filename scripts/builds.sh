@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The test builds, configured alike by every script that makes them (sourced by test.sh and check.sh).
 # Warnings are errors, as in CI. Both are built for the stand-in web app (its host names, a proxy port
 # derived from the build folder and its CA): the end-to-end tests run their binaries.

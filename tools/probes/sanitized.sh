@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # probe_env is for the scripts that source this
 # Sourced by the probe scripts with the probe binary as $1. A sanitized probe (BRINDLOW_SANITIZE=ON)
 # loads the app's instrumented web process extension into the engine's web process, which gets the
 # sanitizer runtime preloaded, without the engine's sandbox (it would keep the preload out); every
