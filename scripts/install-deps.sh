@@ -8,6 +8,8 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # llvm-symbolizer: sanitizer reports name functions, and leak suppressions match library functions
+  llvm
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
   libpam0g-dev

@@ -11,6 +11,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
+from . import sanitizers
 from .settings import Settings
 
 SCHEME = "x-scheme-handler/brindlow"
@@ -21,8 +22,13 @@ def install_app_entry(settings: Settings) -> Path:
     applications = Path(os.environ["XDG_DATA_HOME"]) / "applications"
     applications.mkdir(parents=True, exist_ok=True)
     entry = applications / f"{settings.app_id}.desktop"
+    command = f'"{settings.app}"'
+    if settings.sanitized:
+        # A start through the desktop needs what the harness gives the sanitized app it starts itself.
+        engine = sanitizers.app_environment({}, settings.sanitizer_runtimes.split(":"))
+        command = "env " + " ".join(f"{name}={value}" for name, value in engine.items()) + " " + command
     entry.write_text("[Desktop Entry]\nType=Application\nName=Brindlow\n"
-                     f'Exec="{settings.app}" %u\nMimeType={SCHEME};\nNoDisplay=true\n')
+                     f'Exec={command} %u\nMimeType={SCHEME};\nNoDisplay=true\n')
     subprocess.run(["xdg-mime", "default", entry.name, SCHEME], check=True)
     return entry
 
