@@ -38,7 +38,8 @@ def parser(description: str) -> argparse.ArgumentParser:
     runner.add_argument("--ca", default="", help="BRINDLOW_EXTRA_CA the binary was built with")
     runner.add_argument("--site", default="https://app.brindlow.test/")
     runner.add_argument("--app-domain", default="brindlow-sites.test")
-    runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
+    runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/linux.json")
+    runner.add_argument("--mac-download", default="https://www.brindlow-maker.test/download/brindlow_amd64.deb")
     runner.add_argument("--app-id", default="com.example.Brindlow")
     runner.add_argument("--build-number", default="", help="BRINDLOW_BUILD_NUMBER the binary was built with")
     runner.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
@@ -60,7 +61,7 @@ def sealed(args, name: str, inner_command: list) -> int:
     env = session.sealed_env(temp)
     settings = Settings(app=args.app, artifacts=args.artifacts, proxy=args.proxy, ca=args.ca, site=args.site,
                         app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp),
-                        build_number=args.build_number)
+                        build_number=args.build_number, mac_download=args.mac_download)
     env[ENV_KEY] = settings.to_env()
     xvfb, env["DISPLAY"] = session.start_xvfb()
     try:

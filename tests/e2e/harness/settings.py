@@ -28,6 +28,7 @@ class Settings:
     app_id: str
     temp: str = ""      # the run's temp root (HOME and XDG dirs live below it)
     build_number: str = ""  # BRINDLOW_BUILD_NUMBER of the build
+    mac_download: str = ""  # BRINDLOW_MAC_DOWNLOAD of the build: the installer the update offers
 
     def to_env(self) -> str:
         return json.dumps(asdict(self))
