@@ -74,6 +74,7 @@ TEST(AutostartEntry, ExecNamesTheExecutableExactlyWhateverItsCharacters) {
     GStrvPtr owned(argv);
     ASSERT_EQ(argc, 1);
     EXPECT_EQ(std::string(argv[0]), executable);
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "TryExec", nullptr)), executable);
 }
 
 TEST(AutostartEntry, PercentSignsAreNotFieldCodes) {
