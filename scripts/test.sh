@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the normal build (unit and end-to-end tests), then the sanitizer build with the
-# bounded fuzz runs. Warnings are errors here, as in CI. The last line is ctest's summary.
+# bounded fuzz runs, then the Debian package (built, checked, installed, started and purged; as
+# root). Warnings are errors here, as in CI. The last line is ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -31,6 +32,11 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G "$generator" -DCMAKE_BUILD_TYPE
   -DBRINDLOW_SANITIZE=ON -DBRINDLOW_FUZZ=ON -DBRINDLOW_GTK=OFF -DBRINDLOW_FUZZ_SECONDS="${BRINDLOW_FUZZ_SECONDS:-20}" >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# Its Release build compiles the app once more: it runs while the slow scenarios wait out their
+# pause, which leaves the processors idle.
+echo "== the Debian package"
+scripts/test-package.sh
 
 echo "== slow end-to-end scenarios"
 slow_status=0

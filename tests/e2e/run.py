@@ -53,8 +53,10 @@ def options(argv):
     return runner.parse_args(argv)
 
 
-def sealed(args, name: str, inner_command: list) -> int:
-    """Runs inner_command in a sealed session (temp HOME, own Xvfb, private bus) and returns its status."""
+def sealed(args, name: str, inner_command: list, standard_bus: bool = False, output=None) -> int:
+    """Runs inner_command in a sealed session (temp HOME, own Xvfb, private bus) and returns its status.
+    standard_bus: the bus reads the system's service files, for a test of an installed service.
+    output: a file for what the session prints (the bus and the services it starts, too)."""
     # Only the module's name: the engine binds sockets below the temp folder, and a socket's path may not
     # exceed 107 bytes, which a test's dotted name (run.py test_x.Class.test_y) would pass.
     temp = Path(tempfile.mkdtemp(prefix=f"brindlow-e2e-{name.split('.')[0][:32]}-"))
@@ -68,7 +70,8 @@ def sealed(args, name: str, inner_command: list) -> int:
         if xvfb is None:
             print("e2e: Xvfb did not start", file=sys.stderr)
             return 1
-        return subprocess.call(session.on_private_bus(inner_command), env=env, cwd=str(temp))
+        bus = ["dbus-run-session", "--", *inner_command] if standard_bus else session.on_private_bus(inner_command)
+        return subprocess.call(bus, env=env, cwd=str(temp), stdout=output, stderr=output)
     finally:
         session.stop(xvfb)
         if args.keep:
