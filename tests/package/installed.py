@@ -182,7 +182,9 @@ def inner(args) -> int:
 
 
 def outer(args) -> int:
-    artifacts = Path(args.artifacts)
+    # The session runs in a folder of its own: the inner part gets the folder's full path.
+    artifacts = Path(args.artifacts).resolve()
+    args.artifacts = str(artifacts)
     artifacts.mkdir(parents=True, exist_ok=True)
     (artifacts / REPORT).unlink(missing_ok=True)
     inner_command = [PYTHON, str(Path(__file__).resolve()), "--inner", "--entry", args.entry,
