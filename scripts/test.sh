@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test, as CI runs it: the normal build with its unit, adapter and end-to-end tests, and the
+# Every test, as CI runs it: the normal build with its unit, adapter and end-to-end tests, the
 # sanitizer build of the whole app with its unit and adapter tests, a smoke set of end-to-end
-# scenarios on the sanitized binary and extension, and bounded fuzz runs (scripts/builds.sh).
+# scenarios on the sanitized binary and extension, and bounded fuzz runs (scripts/builds.sh), then the
+# Debian package (built, checked, installed, started and purged; as root).
 #
 # Two cores, so what waits runs beside what computes: the scenarios that wait out the app's real
 # pauses (minutes, nearly idle) start as soon as the normal build is done and run in the background
@@ -64,6 +65,11 @@ fi
 
 phase "sanitizer build: unit and adapter tests, end-to-end smoke scenarios, fuzz runs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# Its Release build compiles the app once more, while the slow scenarios may still wait out their
+# pause.
+phase "the Debian package"
+scripts/test-package.sh
 
 phase "slow end-to-end scenarios: waiting for them"
 slow_status=0

@@ -41,7 +41,8 @@ def parser(description: str) -> argparse.ArgumentParser:
     runner.add_argument("--ca", default="", help="BRINDLOW_EXTRA_CA the binary was built with")
     runner.add_argument("--site", default="https://app.brindlow.test/")
     runner.add_argument("--app-domain", default="brindlow-sites.test")
-    runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/mac.json")
+    runner.add_argument("--newest-mac", default="https://www.brindlow-maker.test/download/linux.json")
+    runner.add_argument("--mac-download", default="https://www.brindlow-maker.test/download/brindlow_amd64.deb")
     runner.add_argument("--app-id", default="com.example.Brindlow")
     runner.add_argument("--build-number", default="", help="BRINDLOW_BUILD_NUMBER the binary was built with")
     runner.add_argument("--keep", action="store_true", help="keep the temp HOME for a look afterwards")
@@ -72,9 +73,11 @@ def options(argv):
     return runner.parse_args(argv)
 
 
-def sealed(args, name: str, inner_command: list) -> int:
+def sealed(args, name: str, inner_command: list, standard_bus: bool = False, output=None) -> int:
     """Runs inner_command in a sealed session (own network and X sockets, temp HOME, own Xvfb, private bus)
-    and returns its status."""
+    and returns its status.
+    standard_bus: the bus reads the system's service files, for a test of an installed service.
+    output: a file for what the session prints (the bus and the services it starts, too)."""
     if args.shared_network:
         # The build found no namespaces here: the modules take turns on the shared loopback.
         if under_ci():
@@ -96,15 +99,16 @@ def sealed(args, name: str, inner_command: list) -> int:
         env.update(sanitizers.session_environment(reports))
     settings = Settings(app=args.app, artifacts=args.artifacts, proxy=args.proxy, ca=args.ca, site=args.site,
                         app_domain=args.app_domain, newest_mac=args.newest_mac, app_id=args.app_id, temp=str(temp),
-                        build_number=args.build_number, sanitizer_runtimes=":".join(runtimes),
-                        sanitizer_reports=str(reports or ""))
+                        build_number=args.build_number, mac_download=args.mac_download,
+                        sanitizer_runtimes=":".join(runtimes), sanitizer_reports=str(reports or ""))
     env[ENV_KEY] = settings.to_env()
     xvfb, env["DISPLAY"] = session.start_xvfb()
     try:
         if xvfb is None:
             print("e2e: Xvfb did not start", file=sys.stderr)
             return 1
-        return subprocess.call(session.on_private_bus(inner_command), env=env, cwd=str(temp))
+        bus = ["dbus-run-session", "--", *inner_command] if standard_bus else session.on_private_bus(inner_command)
+        return subprocess.call(bus, env=env, cwd=str(temp), stdout=output, stderr=output)
     finally:
         session.stop(xvfb)
         if args.keep:

@@ -4,13 +4,15 @@ item) opens the installer address in the default browser. A manifest with the sa
 build, or one that is missing, malformed or far too large, changes nothing."""
 
 from pathlib import Path
+from urllib.parse import urlsplit
 
 from harness.case import E2ECase
 from harness.menus import ExportedMenu
 from harness.wait import holds_for, wait_for
 
 TITLE = "A new version of Brindlow is ready"
-BODY = "Click to download it. Quit Brindlow, then install the new version from your Downloads folder."
+BODY = ("Click to download it. Open the downloaded package to install it with your software installer, "
+        "then quit Brindlow and start it again.")
 ITEM = "Update Brindlow…"
 
 
@@ -30,7 +32,8 @@ class UpdateCase(E2ECase):
 
     def checked(self, since: int = 0) -> dict:
         """The manifest request, once the app made it."""
-        return wait_for(lambda: self.standin.requests(since, host=self.maker_host, path="/download/mac.json"), 60,
+        path = urlsplit(self.settings.newest_mac).path
+        return wait_for(lambda: self.standin.requests(since, host=self.maker_host, path=path), 60,
                         "the manifest request")[0]
 
     @property
@@ -66,7 +69,7 @@ class NewerBuild(UpdateCase):
         wait_for(self.item_shown, 30, "the update item shown")
 
         self.desktop.click(told[0]["id"])
-        installer = f"{self.settings.maker}download/Brindlow.dmg"
+        installer = self.settings.mac_download
         wait_for(lambda: installer in self.browser.addresses(), 30, "the installer address in the browser")
         self.choose_item()
         wait_for(lambda: self.browser.addresses().count(installer) == 2, 30, "the item opening the installer")

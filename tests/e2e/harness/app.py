@@ -34,6 +34,42 @@ def started(pid: int) -> Optional[int]:
     return None if fields[0] == "Z" else int(fields[19])
 
 
+def unreaped(pid: int) -> bool:
+    """True for a process that has ended but whose parent has not reaped it yet (a zombie)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return False
+
+
+def parent(pid: int) -> int:
+    try:
+        return int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
+def described(pids) -> list:
+    """Each pid with its name and whether it still runs, for failure messages."""
+    said = []
+    for pid in sorted(pids):
+        try:
+            name = Path(f"/proc/{pid}/comm").read_text().strip()
+        except OSError:
+            name = "?"
+        said.append(f"{pid} {name}" + (" (ended, unreaped)" if unreaped(pid) else ""))
+    return said
+
+
+def left_by(action, keep_below: int) -> list:
+    """Runs action and answers the processes it left below this one (the runner, which reaps every
+    orphan of the run): running, or ended and not reaped (zombies), which count as leftovers too.
+    What runs below keep_below (the app that stays) is its own."""
+    before = set(descendants(os.getpid()))
+    action()
+    return described(set(descendants(os.getpid())) - before - {keep_below} - set(descendants(keep_below)))
+
+
 class App:
     def __init__(self, binary: str, logs: Path, sanitizer_runtimes: str = "", app_id: str = ""):
         """`sanitizer_runtimes` (":"-separated) and `app_id`: for a sanitized binary, which is then
@@ -194,5 +230,19 @@ class App:
             return False
 
     def leftovers(self) -> list:
-        """Helper processes of this app still running (after it ended, there should be none)."""
-        return [pid for pid, start in self.helpers.items() if start is not None and started(pid) == start]
+        """Helper processes of this app still running (after it ended, there should be none), and those
+        that ended but that a parent of ours never reaped (zombies count). An orphan that ended is this
+        runner's to reap, as init would: it is reaped here and is no leftover."""
+        left = []
+        for pid, start in self.helpers.items():
+            if start is not None and started(pid) == start:
+                left.append(pid)
+            elif unreaped(pid):
+                if parent(pid) != os.getpid():
+                    left.append(pid)
+                    continue
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+        return left

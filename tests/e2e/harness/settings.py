@@ -30,6 +30,7 @@ class Settings:
     build_number: str = ""  # BRINDLOW_BUILD_NUMBER of the build
     sanitizer_runtimes: str = ""  # a sanitized binary's shared runtimes (":"-separated), empty for a plain build
     sanitizer_reports: str = ""   # where the sanitized processes of the run write their reports
+    mac_download: str = ""  # BRINDLOW_MAC_DOWNLOAD of the build: the installer the update offers
 
     def to_env(self) -> str:
         return json.dumps(asdict(self))
