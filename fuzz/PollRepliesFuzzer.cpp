@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FuzzCheck.h"
 #include "polling/Poller.h"
 #include "sim/SimPlatform.h"
@@ -22,6 +24,8 @@ using namespace brindlow;
 
 // The most website-chat ids a company record keeps beyond those its latest reply listed.
 constexpr std::size_t websiteSeenKept = 500;
+// The most waiting mail ids a request sends back per site or company.
+constexpr std::size_t waitSent = 200;
 // Rounds of the poll loop one input plays at most.
 constexpr int mostRounds = 64;
 
@@ -87,8 +91,8 @@ std::size_t singleSiteItems(std::string_view endpoint, const HttpReply& answer) 
 
 struct AcrossRead {
     std::size_t items = 0;
-    // Per company id, the distinct website-chat ids of the last section that lists them.
-    std::map<std::string, std::size_t> websiteListed;
+    // Per company id, the website-chat ids of the last section that lists them.
+    std::map<std::string, std::set<std::string>> websiteListed;
 };
 
 AcrossRead acrossItems(const HttpReply& answer) {
@@ -100,10 +104,12 @@ AcrossRead acrossItems(const HttpReply& answer) {
         if (entry.chat) read.items += entry.chat->items.size();
         if (entry.mail) read.items += entry.mail->items.size() + entry.mail->notices.size();
         if (entry.website) read.items += entry.website->items.size();
-        if (entry.id && entry.state == "ok" && entry.website && entry.website->state == "ok") {
+        // The entries the poller takes in, as it picks them.
+        const bool taken = entry.id && entry.host && SiteDoor::validName(*entry.host) && entry.state == "ok";
+        if (taken && entry.website && entry.website->state == "ok") {
             std::set<std::string> ids;
             for (const WebsiteItem& item : entry.website->items) ids.insert(item.id);
-            read.websiteListed[*entry.id] = ids.size();
+            read.websiteListed[*entry.id] = std::move(ids);
         }
     }
     return read;
@@ -146,19 +152,28 @@ public:
         poller_->tick();
         sim_.loop.runPosted();
         if (next >= replies.size()) return false;
+        // The request sends at most the newest 200 waiting mail ids of each company.
+        if (!sim_.http.requests.empty() && sim_.http.requests.back().body) {
+            const auto sent = nlohmann::json::parse(*sim_.http.requests.back().body, nullptr, false);
+            FUZZ_CHECK(sent.is_object() && sent.contains("after"));
+            for (const auto& [id, cursors] : sent["after"].items())
+                FUZZ_CHECK(!cursors.contains("wait") || cursors["wait"].size() <= waitSent);
+        }
         HttpReply answer = reply(replies[next++]);
         const AcrossRead read = acrossItems(answer);
         const std::size_t before = shown();
         if (!sim_.http.answer(std::move(answer), "https://example.net/api/notices")) return false;
         sim_.loop.runPosted();
         FUZZ_CHECK(shown() - before <= read.items);
-        // A record's seen set changes only with a section that lists website chats.
-        for (const auto& [id, count] : read.websiteListed) websiteListed_[id] = count;
+        // A record's seen set changes only with a section that lists website chats; it keeps every
+        // id of the latest such section, and few others.
+        for (const auto& [id, ids] : read.websiteListed) websiteListed_[id] = ids;
         for (const auto& [id, company] : poller_->across) {
             if (!company.websiteSeen) continue;
             const auto listed = websiteListed_.find(id);
-            const std::size_t latest = listed == websiteListed_.end() ? 0 : listed->second;
-            FUZZ_CHECK(company.websiteSeen->size() <= std::max(websiteSeenKept, latest));
+            if (listed == websiteListed_.end()) continue;
+            FUZZ_CHECK(company.websiteSeen->size() <= std::max(websiteSeenKept, listed->second.size()));
+            for (const std::string& chat : listed->second) FUZZ_CHECK(company.websiteSeen->contains(chat));
         }
         return true;
     }
@@ -172,8 +187,8 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<PollerShell> shell_;
     std::shared_ptr<Poller> poller_;
-    // Per company id, the distinct website-chat ids of the latest section that listed them.
-    std::map<std::string, std::size_t> websiteListed_;
+    // Per company id, the website-chat ids of the latest section that listed them.
+    std::map<std::string, std::set<std::string>> websiteListed_;
 };
 
 }  // namespace
