@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Pace.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -99,6 +100,8 @@ private:
     bool hasClosed_ = false;
     // Runs `closed` once the grace after the close is over.
     std::unique_ptr<Timer> grace_;
+    // The new-window requests acted on lately: a few a second at most.
+    Pace newWindows_{3, 1.0};
 };
 
 }  // namespace brindlow

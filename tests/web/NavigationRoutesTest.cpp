@@ -57,6 +57,11 @@ TEST_F(NavigationRoutes, ActionsInTheOrderOfTheRules) {
         {"call page on the home origin clicked", "https://app.example.com" + call, Frame::main, true, {cancel, false, Follow::openCall}},
         {"call page by script or redirect opens nothing", "https://acme.example.net" + call, Frame::main, false, {cancel, false, Follow::nothing}},
         {"call page clicked inside an iframe", "https://acme.example.net" + call, Frame::nested, true, {cancel, false, Follow::openCall}},
+        {"sign-in page in an iframe stops there", "https://example.net/door/login", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"sign-in link clicked in an iframe", "https://example.net/door/login", Frame::nested, true, {cancel, false, Follow::nothing}},
+        {"sign-out page in an iframe stops there", "https://app.example.com/door/sign-out", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"connect page in an iframe stops there", "https://acme.example.net/connect/abc", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"sign-in page without a target frame", "https://example.net/door/login", Frame::none, false, {cancel, true, Follow::signIn}},
         {"connect page", "https://acme.example.net/connect/abc", Frame::main, false, {cancel, false, Follow::connect}},
         {"connect page under /a/", "https://example.net/a/acme/connect/abc", Frame::main, true, {cancel, false, Follow::connect}},
         {"outside connect page is an outside page", "https://elsewhere.example.org/connect/abc", Frame::main, true, {cancel, false, Follow::openOutside}},
@@ -106,6 +111,7 @@ TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow)
     };
     for (const auto& c : cases) {
         NavigationResponse response;
+        response.isForMainFrame = true;
         response.isHttp = c.http;
         response.canShowMIMEType = c.canShow;
         if (c.disposition) response.headers = {{"Content-Disposition", *c.disposition}};
@@ -113,8 +119,38 @@ TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow)
     }
 }
 
+struct FrameResponseCase {
+    const char* name;
+    bool mainFrame;
+    std::optional<std::string> url;
+    bool canShow;
+    ResponsePolicy policy;
+};
+
+TEST_F(NavigationRoutes, ANestedFrameOfAnotherSiteNeverSavesAFile) {
+    const FrameResponseCase cases[] = {
+        {"main frame, outside address", true, "https://elsewhere.example.org/f.zip", true, ResponsePolicy::download},
+        {"app's own frame", false, "https://acme.example.net/files/a.zip", true, ResponsePolicy::download},
+        {"app's own frame, home origin", false, "https://app.example.com/files/a.zip", false, ResponsePolicy::download},
+        {"frame of another site", false, "https://elsewhere.example.org/f.zip", true, ResponsePolicy::allow},
+        {"frame of another site, a type it cannot show", false, "https://elsewhere.example.org/f.bin", false, ResponsePolicy::allow},
+        {"frame on a company host over plain http", false, "http://acme.example.net/f.zip", true, ResponsePolicy::allow},
+        {"frame without an address", false, std::nullopt, false, ResponsePolicy::allow},
+    };
+    for (const auto& c : cases) {
+        NavigationResponse response;
+        response.isForMainFrame = c.mainFrame;
+        if (c.url) response.url = Url::parse(*c.url);
+        response.isHttp = true;
+        response.canShowMIMEType = c.canShow;
+        response.headers = {{"Content-Disposition", "attachment; filename=\"f\""}};
+        EXPECT_EQ(routeResponse(response), c.policy) << c.name;
+    }
+}
+
 TEST_F(NavigationRoutes, ResponseHeaderNameIsMatchedWithoutCase) {
     NavigationResponse response;
+    response.isForMainFrame = true;
     response.isHttp = true;
     response.canShowMIMEType = true;
     response.headers = {{"content-disposition", "attachment"}};
