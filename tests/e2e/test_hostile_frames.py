@@ -94,9 +94,11 @@ class HostileCase(E2ECase):
         self.page_does("title", text="Still here · Brindlow")
         self.app.wait_title("Still here · Brindlow", 30)
 
-    def run_rows(self, rows: list, target: str):
+    def run_rows(self, rows: list, target: str, fresh_frame: bool = False):
         for row in rows:
             with self.subTest(row.name):
+                if fresh_frame:
+                    self.page_does("reframe", url=f"https://{OUTSIDE}/frame")
                 mark = self.standin.mark()
                 result = (self.frame_does if target == "frame" else self.page_does)(row.do, **row.fields)
                 self.assertEqual(result["event"], "done", result)
@@ -144,26 +146,28 @@ class FrameNavigations(HostileCase):
         self.main_and_call = [self.main, call]
         bare = f"https://{self.settings.app_domain}"
         sign_in = f"{bare}/door/login"
+        # Each row in a fresh frame; the sign-in rows last, as a sign-in would take the main view away.
         rows = [
-            Row("the sign-in page", "navigate", {"url": sign_in}, [sign_in]),
-            Row("the sign-in page, percent-encoded", "navigate", {"url": f"{bare}/door/%6Cogin"},
-                [sign_in, f"{bare}/door/%6Cogin"]),
-            Row("a redirect to the sign-in page", "navigate", {"url": f"https://{OUTSIDE}/hostile/to-door"}, [sign_in]),
             Row("the sign-out page", "navigate", {"url": f"https://{self.acme}/door/sign-out"},
                 [f"https://{self.acme}/door/sign-out"]),
             Row("a connect page", "navigate", {"url": f"https://{self.acme}/connect/mailbox?to=/mail/42"},
                 [f"https://{self.acme}/connect/mailbox"]),
             Row("a file sent as an attachment", "navigate", {"url": f"https://{OUTSIDE}/hostile/attachment"}, []),
+            Row("the sign-in page", "navigate", {"url": sign_in}, [sign_in]),
+            Row("the sign-in page, percent-encoded", "navigate", {"url": f"{bare}/door/%6Cogin"},
+                [sign_in, f"{bare}/door/%6Cogin"]),
+            Row("a redirect to the sign-in page", "navigate", {"url": f"https://{OUTSIDE}/hostile/to-door"}, [sign_in]),
         ]
-        self.run_rows(rows, "frame")
+        self.run_rows(rows, "frame", fresh_frame=True)
 
-        # The main frame keeps its rule: its sign-in page goes to the browser, and is not asked for.
+        # The main frame keeps its rule: it signs in in the browser, which ends the calls, and its sign-in
+        # page is not asked for.
         mark = self.standin.mark()
         self.page_does("navigate", url=sign_in)
-        wait_for(lambda: any(a.startswith(sign_in) for a in self.browser.addresses()), 30,
+        wait_for(lambda: any("/door/login?" in a for a in self.browser.addresses()), 30,
                  "the main frame's sign-in in the browser")
+        wait_for(lambda: call not in self.app.visible_windows(), 30, "the call window to close")
         self.assertEqual(self.asked(mark, sign_in), [], "the main frame's sign-in page was asked for")
-        self.assertIn(call, self.app.visible_windows(), "the call window closed")
 
     def nothing_followed(self, since: int, never: list) -> bool:
         # Here the call window is open throughout: it must stay.

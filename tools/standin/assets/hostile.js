@@ -34,6 +34,12 @@ standin.hostile = (() => {
       standin.report('alerting', { command: c.id });
       setTimeout(() => { blankChild().alert(c.text); done(); }, 0);
     }),
+    // Loads an iframe of this page anew (the outside frame unless named), and waits until it has.
+    reframe: (c) => new Promise((done) => {
+      const frame = document.getElementById(c.frame || 'outside-frame');
+      frame.addEventListener('load', () => done(), { once: true });
+      frame.src = c.url;
+    }),
     // A page message of `megabytes` MiB: a list holding one long text.
     giant: (c) => { standin.post(c.name, ['x'.repeat(Math.round(c.megabytes * 1024 * 1024))]); },
   };
