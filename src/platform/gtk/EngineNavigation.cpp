@@ -194,7 +194,8 @@ bool readReport(WebKitUserMessage* message, const char* type, const char* format
 gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
     const char* name = webkit_user_message_get_name(message);
     if (g_strcmp0(name, wire::linkActivatedName) != 0 && g_strcmp0(name, wire::windowOpenName) != 0 &&
-        g_strcmp0(name, wire::pageDialogName) != 0 && g_strcmp0(name, wire::signingOutName) != 0)
+        g_strcmp0(name, wire::pageDialogName) != 0 && g_strcmp0(name, wire::signingOutName) != 0 &&
+        g_strcmp0(name, wire::stoppedRedirectName) != 0)
         return FALSE;
     static_cast<EngineWebView*>(self)->heardFrameReport(message);
     return TRUE;
@@ -208,8 +209,9 @@ void EngineWebView::heardFrameReport(WebKitUserMessage* message) {
     const char* protocol = nullptr;
     const char* host = nullptr;
     guint16 port = 0;
-    if (name == wire::signingOutName) {
-        if (readReport(message, wire::signingOutType, "(&s)", &uri)) decideMainFrameLoad(uri);
+    if (name == wire::signingOutName || name == wire::stoppedRedirectName) {
+        const char* type = name == wire::signingOutName ? wire::signingOutType : wire::stoppedRedirectType;
+        if (readReport(message, type, "(&s)", &uri)) decideMainFrameLoad(uri);
         return;
     }
     if (name == wire::pageDialogName) {

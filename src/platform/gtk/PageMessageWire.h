@@ -29,6 +29,10 @@ inline constexpr const char* pageMessageType = "(ssbsssq)";
 // "brindlow-stopped:<secret>:<escaped original address>", a scheme the UI process serves itself,
 // answering with a cancel and deciding where the original address goes.
 inline constexpr const char* stoppedScheme = "brindlow-stopped";
+// The same for a main-frame request that follows a redirect, which the extension cancels instead
+// (a redirect may not change the scheme): the view hears its address.
+inline constexpr const char* stoppedRedirectName = "brindlow.stopped-redirect";
+inline constexpr const char* stoppedRedirectType = "(s)";
 
 // A link was activated (clicked, or a click dispatched by script) in a frame: its address, whether
 // that frame is the main frame, and the frame's origin (protocol, host, port or 0). Sent before the

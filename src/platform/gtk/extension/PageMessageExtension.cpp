@@ -531,6 +531,14 @@ gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
         return FALSE;
     }
     if (state.webApp.owns(url) && !state.webApp.door(url)) return FALSE;
+    // A redirect may not turn into another scheme (the load would fail as an error, not a cancel):
+    // the request is cancelled here and the view hears of it.
+    if (redirected) {
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(wire::stoppedRedirectName, g_variant_new(wire::stoppedRedirectType, uri)),
+            nullptr, nullptr, nullptr);
+        return TRUE;
+    }
     const std::string stopped = std::string(wire::stoppedScheme) + ":" + state.secret + ":" +
                                 takeString(g_uri_escape_string(uri, nullptr, FALSE));
     webkit_uri_request_set_uri(request, stopped.c_str());
