@@ -118,24 +118,24 @@ TEST_F(NavigationPolicy, CallsSignInAndConnectGoWhereTheyBelong) {
 
 struct AskerCase {
     const char* name;
-    bool gesture;
     std::optional<FrameInfo> source;
+    bool gesture;
     bool acted;
 };
 
 TEST_F(NavigationPolicy, APopUpWithoutAGestureActsOnlyForTheAppsOwnFrames) {
     const AskerCase cases[] = {
-        {"the main frame", false, sim::mainFrame("https", "acme.example.net"), true},
-        {"the main frame on a built-in page", false, sim::mainFrame("", ""), true},
-        {"a frame of a company site", false, sim::subFrame("https", "acme.example.net"), true},
-        {"a frame of the home origin", false, sim::subFrame("https", "app.example.com"), true},
-        {"a frame of another site", false, sim::subFrame("https", "elsewhere.example.org"), false},
-        {"a frame of the home host on a port", false, sim::subFrame("https", "app.example.com", 8443), false},
-        {"a frame of a company host over http", false, sim::subFrame("http", "acme.example.net"), false},
-        {"a frame without an origin", false, sim::subFrame("", ""), false},
-        {"a frame the platform cannot name", false, std::nullopt, false},
-        {"a frame of another site, with a click", true, sim::subFrame("https", "elsewhere.example.org"), true},
-        {"a frame the platform cannot name, with a click", true, std::nullopt, true},
+        {"the main frame", sim::mainFrame("https", "acme.example.net"), false, true},
+        {"the main frame on a built-in page", sim::mainFrame("", ""), false, true},
+        {"a frame of a company site", sim::subFrame("https", "acme.example.net"), false, true},
+        {"a frame of the home origin", sim::subFrame("https", "app.example.com"), false, true},
+        {"a frame of another site", sim::subFrame("https", "elsewhere.example.org"), false, false},
+        {"a frame of the home host on a port", sim::subFrame("https", "app.example.com", 8443), false, false},
+        {"a frame of a company host over http", sim::subFrame("http", "acme.example.net"), false, false},
+        {"a frame without an origin", sim::subFrame("", ""), false, false},
+        {"a frame the platform cannot name", std::nullopt, false, false},
+        {"a frame of another site, with a click", sim::subFrame("https", "elsewhere.example.org"), true, true},
+        {"a frame the platform cannot name, with a click", std::nullopt, true, true},
     };
     const std::string call = "https://acme.example.net/call/0123456789abcdef/room-1";
     const std::string part = "https://acme.example.net/mail/41/part/2";

@@ -91,23 +91,23 @@ TEST_F(NavigationRoutes, ActionsInTheOrderOfTheRules) {
 
 struct ResponseCase {
     const char* name;
-    bool http;
     std::optional<std::string> disposition;
-    bool canShow;
     ResponsePolicy policy;
+    bool http;
+    bool canShow;
 };
 
 TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow) {
     const ResponseCase cases[] = {
-        {"attachment of a type the engine shows", true, "attachment", true, ResponsePolicy::download},
-        {"attachment with a file name", true, "attachment; filename=\"a.pdf\"", true, ResponsePolicy::download},
-        {"capitalised word does not count", true, "Attachment; filename=a.pdf", true, ResponsePolicy::allow},
-        {"inline", true, "inline", true, ResponsePolicy::allow},
-        {"word not at the start", true, " attachment", true, ResponsePolicy::allow},
-        {"no header, shown", true, std::nullopt, true, ResponsePolicy::allow},
-        {"no header, not shown", true, std::nullopt, false, ResponsePolicy::download},
-        {"inline of a type the engine cannot show", true, "inline", false, ResponsePolicy::download},
-        {"not HTTP: the header is not read", false, "attachment", true, ResponsePolicy::allow},
+        {"attachment of a type the engine shows", "attachment", ResponsePolicy::download, true, true},
+        {"attachment with a file name", "attachment; filename=\"a.pdf\"", ResponsePolicy::download, true, true},
+        {"capitalised word does not count", "Attachment; filename=a.pdf", ResponsePolicy::allow, true, true},
+        {"inline", "inline", ResponsePolicy::allow, true, true},
+        {"word not at the start", " attachment", ResponsePolicy::allow, true, true},
+        {"no header, shown", std::nullopt, ResponsePolicy::allow, true, true},
+        {"no header, not shown", std::nullopt, ResponsePolicy::download, true, false},
+        {"inline of a type the engine cannot show", "inline", ResponsePolicy::download, true, false},
+        {"not HTTP: the header is not read", "attachment", ResponsePolicy::allow, false, true},
     };
     for (const auto& c : cases) {
         NavigationResponse response;
@@ -121,21 +121,21 @@ TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow)
 
 struct FrameResponseCase {
     const char* name;
-    bool mainFrame;
     std::optional<std::string> url;
-    bool canShow;
     ResponsePolicy policy;
+    bool mainFrame;
+    bool canShow;
 };
 
 TEST_F(NavigationRoutes, ANestedFrameOfAnotherSiteNeverSavesAFile) {
     const FrameResponseCase cases[] = {
-        {"main frame, outside address", true, "https://elsewhere.example.org/f.zip", true, ResponsePolicy::download},
-        {"app's own frame", false, "https://acme.example.net/files/a.zip", true, ResponsePolicy::download},
-        {"app's own frame, home origin", false, "https://app.example.com/files/a.zip", false, ResponsePolicy::download},
-        {"frame of another site", false, "https://elsewhere.example.org/f.zip", true, ResponsePolicy::allow},
-        {"frame of another site, a type it cannot show", false, "https://elsewhere.example.org/f.bin", false, ResponsePolicy::allow},
-        {"frame on a company host over plain http", false, "http://acme.example.net/f.zip", true, ResponsePolicy::allow},
-        {"frame without an address", false, std::nullopt, false, ResponsePolicy::allow},
+        {"main frame, outside address", "https://elsewhere.example.org/f.zip", ResponsePolicy::download, true, true},
+        {"app's own frame", "https://acme.example.net/files/a.zip", ResponsePolicy::download, false, true},
+        {"app's own frame, home origin", "https://app.example.com/files/a.zip", ResponsePolicy::download, false, false},
+        {"frame of another site", "https://elsewhere.example.org/f.zip", ResponsePolicy::allow, false, true},
+        {"frame of another site, a type it cannot show", "https://elsewhere.example.org/f.bin", ResponsePolicy::allow, false, false},
+        {"frame on a company host over plain http", "http://acme.example.net/f.zip", ResponsePolicy::allow, false, true},
+        {"frame without an address", std::nullopt, ResponsePolicy::allow, false, false},
     };
     for (const auto& c : cases) {
         NavigationResponse response;
