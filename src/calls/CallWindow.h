@@ -100,8 +100,9 @@ private:
     bool hasClosed_ = false;
     // Runs `closed` once the grace after the close is over.
     std::unique_ptr<Timer> grace_;
-    // The new-window requests acted on lately: a few a second at most.
-    Pace newWindows_{3, 1.0};
+    // The new-window requests acted on lately: three a second at most, as in the main window.
+    static constexpr std::size_t newWindowsPerSecond = 3;
+    Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 
 }  // namespace brindlow

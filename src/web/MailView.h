@@ -111,7 +111,7 @@ public:
     std::unique_ptr<Timer> retry;
 
     // At most this many new-window requests are acted on in any second, whoever asks: a click opens
-    // one, the app opens two at once at most, and a burst beyond that is a page gone wrong or hostile.
+    // one, a double click two; a burst beyond three is a page gone wrong, or another site's.
     static constexpr std::size_t newWindowsPerSecond = 3;
 
 private:

@@ -234,10 +234,13 @@ constexpr const char* linkWatch =
     "  if (link) brindlowLinkActivated(String(link.href));\n"
     "}, true);";
 
+// What a function made for one frame knows about that frame: its page, the frame itself and, where
+// it matters, the document it was made for (see documentTokenName).
 struct FrameRef {
     ExtensionState* state = nullptr;
     guint64 pageId = 0;
     GWeakRef frame{};
+    double token = 0;
 
     FrameRef() = default;
     FrameRef(const FrameRef&) = delete;
@@ -282,26 +285,9 @@ void watchLinks(JSCContext* lookout, ExtensionState* state, WebKitWebPage* page,
     jsc_context_clear_exception(lookout);
 }
 
-// What a frame's window.open and dialog functions know about the frame that owns them.
-struct FrameWatch {
-    ExtensionState* state = nullptr;
-    guint64 pageId = 0;
-    GWeakRef frame{};
-    double token = 0;
-
-    FrameWatch() = default;
-    FrameWatch(const FrameWatch&) = delete;
-    FrameWatch& operator=(const FrameWatch&) = delete;
-    ~FrameWatch() { g_weak_ref_clear(&frame); }
-};
-
-void destroyFrameWatch(gpointer data) {
-    std::unique_ptr<FrameWatch> watch(static_cast<FrameWatch*>(data));
-}
-
 // Sends a report about the watched frame's current document, stamped with what the engine knows of
 // it; nothing when the document has changed since the function was made, or the text is too long.
-void reportFrame(FrameWatch& watch, const char* name, const std::string& text,
+void reportFrame(FrameRef& watch, const char* name, const std::string& text,
                  const std::function<GVariant*(gboolean, const OriginParts&)>& parameters) {
     auto frame = Ref<WebKitFrame>::adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&watch.frame)));
     WebKitWebPage* page = webkit_web_process_extension_get_page(watch.state->extension, watch.pageId);
@@ -315,7 +301,7 @@ void reportFrame(FrameWatch& watch, const char* name, const std::string& text,
 
 void onWindowOpen(const char* address, gpointer data) {
     const std::string asked = address ? address : "";
-    reportFrame(*static_cast<FrameWatch*>(data), wire::windowOpenName, asked, [&](gboolean main, const OriginParts& o) {
+    reportFrame(*static_cast<FrameRef*>(data), wire::windowOpenName, asked, [&](gboolean main, const OriginParts& o) {
         return g_variant_new(wire::windowOpenType, asked.c_str(), main, o.protocol.c_str(), o.host.c_str(),
                              static_cast<guint16>(o.port));
     });
@@ -323,7 +309,7 @@ void onWindowOpen(const char* address, gpointer data) {
 
 void onPageDialog(int kind, const char* message, gpointer data) {
     const std::string said = message ? message : "";
-    reportFrame(*static_cast<FrameWatch*>(data), wire::pageDialogName, said, [&](gboolean main, const OriginParts& o) {
+    reportFrame(*static_cast<FrameRef*>(data), wire::pageDialogName, said, [&](gboolean main, const OriginParts& o) {
         return g_variant_new(wire::pageDialogType, static_cast<guchar>(kind), said.c_str(), main, o.protocol.c_str(),
                              o.host.c_str(), static_cast<guint16>(o.port));
     });
@@ -367,7 +353,7 @@ constexpr const char* requestWatch = R"((function (opened, asking) {
 
 void watchRequests(JSCContext* context, ExtensionState* state, WebKitWebPage* page, WebKitFrame* frame, double token) {
     auto make = [&] {
-        auto watch = std::make_unique<FrameWatch>();
+        auto watch = std::make_unique<FrameRef>();
         watch->state = state;
         watch->pageId = webkit_web_page_get_id(page);
         g_weak_ref_init(&watch->frame, frame);
@@ -375,9 +361,9 @@ void watchRequests(JSCContext* context, ExtensionState* state, WebKitWebPage* pa
         return watch.release();
     };
     auto opened = Ref<JSCValue>::adopt(jsc_value_new_function(context, nullptr, G_CALLBACK(onWindowOpen), make(),
-                                                              destroyFrameWatch, G_TYPE_NONE, 1, G_TYPE_STRING));
+                                                              destroyFrameRef, G_TYPE_NONE, 1, G_TYPE_STRING));
     auto asking = Ref<JSCValue>::adopt(jsc_value_new_function(context, nullptr, G_CALLBACK(onPageDialog), make(),
-                                                              destroyFrameWatch, G_TYPE_NONE, 2, G_TYPE_INT,
+                                                              destroyFrameRef, G_TYPE_NONE, 2, G_TYPE_INT,
                                                               G_TYPE_STRING));
     auto install = Ref<JSCValue>::adopt(jsc_context_evaluate(context, requestWatch, -1));
     if (install && jsc_value_is_function(install.get())) {
