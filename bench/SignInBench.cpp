@@ -24,6 +24,7 @@ public:
     void stopMainView() override {}
     void closeCalls() override {}
     bool restart() override { return false; }
+    bool canRestart() const override { return false; }
 
 private:
     sim::SimWebView& view_;

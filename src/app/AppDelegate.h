@@ -56,6 +56,7 @@ public:
     void toggleLogin();
     void updateLoginItem();
     bool restart() override;
+    bool canRestart() const override;
 
     // ---- What it owns ----
     std::unique_ptr<Window> window;

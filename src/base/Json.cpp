@@ -132,13 +132,18 @@ std::optional<std::int64_t> asInteger(const nlohmann::json& value)
     }
 }
 
+std::string write(const nlohmann::json& value, Characters characters)
+{
+    return value.dump(-1, ' ', characters == Characters::asciiEscapes, nlohmann::json::error_handler_t::replace);
+}
+
 std::string textForm(const nlohmann::json& value)
 {
     if (value.is_string()) return *value.get_ptr<const std::string*>();
     if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
     if (value.is_number()) {
         if (const auto whole = asInteger(value)) return std::to_string(*whole);
-        return value.dump();
+        return write(value);
     }
     return {};
 }

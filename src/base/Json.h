@@ -86,6 +86,15 @@ std::optional<nlohmann::json> parse(std::string_view text);
 // whole may be a rounded fraction or a rounded larger integer.
 std::optional<std::int64_t> asInteger(const nlohmann::json& value);
 
+// How written JSON text carries the characters beyond ASCII: as they are (UTF-8), or as \u escapes,
+// for text that must stay printable ASCII.
+enum class Characters { utf8, asciiEscapes };
+
+// The value as compact JSON text, the one way every layer writes JSON. Bytes of a string or a key
+// that are not UTF-8 become U+FFFD: a value holding page or server text can always be written, and
+// writing never throws (an exception through a GLib callback would end the process).
+std::string write(const nlohmann::json& value, Characters characters = Characters::utf8);
+
 // The value's natural text: a string unchanged, an integer in decimal, another number in its
 // shortest round-trip form, a boolean as "true" or "false"; null, arrays and objects give "".
 std::string textForm(const nlohmann::json& value);

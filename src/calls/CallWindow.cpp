@@ -155,7 +155,8 @@ void CallWindow::newWindowRequested(WebView&, const NavigationAction& action) {
     if (SiteDoor::external(action.url) && newWindows_.admit(platform_.clock.now())) platform_.opener.open(*action.url);
 }
 
-// The kind asked for does not matter: both go to the call page itself or to no one.
+// The kind asked for does not matter: camera, microphone, the screen and the list of devices all go
+// to the call page itself or to no one. What of the screen is shared, the desktop asks the user.
 void CallWindow::requestMediaCapture(WebView&, const SecurityOrigin& origin, const FrameInfo& frame, MediaCaptureType,
                                      Once<void(PermissionDecision)> decision) {
     const bool granted = frame.isMainFrame && mine(frame.request) && mine(web->url()) && origin.protocol == "https" &&

@@ -17,7 +17,7 @@ namespace brindlow {
 
 // One call in a window of its own beside the main window: its own web view on the shared cookie
 // session, which shows only its call page. It keeps the computer from idle sleep while the call runs,
-// grants camera and microphone to its own call page only, and closes itself when the user leaves the
+// grants camera, microphone and screen sharing to its own call page only, and closes itself when the user leaves the
 // call, which an injected script reports. It is the delegate of its window and of its view. Lives on
 // the main loop; made with make(), since its callbacks hold it weakly.
 class CallWindow final : public WindowDelegate,

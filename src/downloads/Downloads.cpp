@@ -30,8 +30,12 @@ void Downloads::started(const std::string& key, const std::shared_ptr<Download>&
     openWhenDone[download->identity()] = key;
     fetching[key] = download;
     watchProgress();
+    watch(download);
 }
 
-void Downloads::took(const std::shared_ptr<Download>& download) { download->setDelegate(weak_from_this()); }
+void Downloads::took(const std::shared_ptr<Download>& download) {
+    download->setDelegate(weak_from_this());
+    watch(download);
+}
 
 }  // namespace brindlow

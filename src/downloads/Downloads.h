@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,8 +14,9 @@ namespace brindlow {
 // Attachments and other downloads of the main web view, and the delegate of every download it is
 // handed. An attachment lands in a fresh folder of the attachments cache, the page hears how far it
 // has come, and once done it is opened or shown; any other download lands in the user's Downloads
-// folder and stays there. Finished files are marked as downloaded. Lives on the main loop; made
-// with std::make_shared, since downloads and the progress timer hold it weakly.
+// folder and stays there. Finished files are marked as downloaded; a failed download leaves nothing
+// of ours behind, and one that receives nothing for a while fails. Lives on the main loop; made with
+// std::make_shared, since downloads and the timers hold it weakly.
 class Downloads final : public DownloadDelegate, public std::enable_shared_from_this<Downloads> {
 public:
     // What the downloads need from the rest of the shell.
@@ -64,13 +66,38 @@ public:
     std::unique_ptr<Timer> progressTimer;
 
 private:
+    // A file made for a download to land in.
+    struct Taken {
+        std::string path;
+        FileIdentity identity;
+    };
+    // A running download, with what it had received at the last look and for how long since then
+    // it received nothing.
+    struct Watched {
+        std::shared_ptr<Download> download;
+        std::int64_t received = 0;
+        Seconds quiet = 0;
+    };
+
     void started(const std::string& key, const std::shared_ptr<Download>& download);
     void tellProgress();
     bool isFetching(const std::shared_ptr<Download>& download) const;
-    std::optional<std::string> takeName(const std::string& folder, const std::string& name);
+    std::optional<Taken> takeName(const std::string& folder, const std::string& name);
+    void open(const std::string& file);
+    // ---- Stalls (Stalls.cpp) ----
+    void watch(const std::shared_ptr<Download>& download);
+    void unwatch(const std::shared_ptr<Download>& download);
+    void lookForStalls();
+    void stalled(const std::shared_ptr<Download>& download);
 
     Platform& platform_;
     Shell& shell_;
+    // The file made for each download, until it ends: a failed one's is removed while still empty.
+    std::map<Download::Identity, FileIdentity> madeFiles_;
+    // Every running download, from the moment it is handed over until it ends.
+    std::map<Download::Identity, Watched> watched_;
+    // Looks at the running downloads every few seconds while any runs.
+    std::unique_ptr<Timer> stallTimer_;
 };
 
 }  // namespace brindlow

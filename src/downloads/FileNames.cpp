@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/Download.h"
+
 namespace brindlow {
 
 namespace {
@@ -48,6 +50,27 @@ std::size_t sequence(std::string_view text, char32_t& codePoint) {
 }
 
 bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Characters a name shows without, or shows in another order than it holds them: the bidirectional
+// marks, embeddings, overrides and isolates ("gpj.exe" behind a right-to-left override shows as
+// "exe.jpg"), the zero-width and other invisible format characters (the tag characters among them),
+// and the line and paragraph separators.
+bool invisible(char32_t c) {
+    return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0xE0000 && c <= 0xE007F);
+}
+
+// A name that is the engine's file beside another download's destination keeps its letters but not
+// that ending: "a.pdf.wkdownload" becomes "a.pdf_wkdownload".
+void leaveSideFileNames(std::string& name) {
+    for (const std::string_view ending : sideFileEndings) {
+        if (name.size() > ending.size() && name.ends_with(ending)) {
+            name[name.size() - ending.size()] = '_';
+            return;
+        }
+    }
+}
 
 // At most `limit` bytes of text, never ending inside a character.
 std::string_view cut(std::string_view text, std::size_t limit) {
@@ -100,7 +123,7 @@ std::string fileNameFor(std::string_view suggested) {
             suggested.remove_prefix(1);
             continue;
         }
-        if (c == '/' || c == '\\' || control(c))
+        if (c == '/' || c == '\\' || control(c) || invisible(c))
             name += '_';
         else
             name.append(suggested.substr(0, length));
@@ -109,7 +132,9 @@ std::string fileNameFor(std::string_view suggested) {
     const auto visible = name.find_first_not_of('.');
     if (visible == std::string::npos) return std::string(fallbackName);
     name.erase(0, visible);
-    return name.size() <= longestFileName ? name : fitted(name, "");
+    if (name.size() > longestFileName) name = fitted(name, "");
+    leaveSideFileNames(name);
+    return name;
 }
 
 std::string numberedName(std::string_view name, std::uint64_t n) {

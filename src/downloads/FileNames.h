@@ -18,10 +18,13 @@ inline constexpr std::size_t longestFileName = 240;
 // The name a download lands under, made from the engine's suggestion, which is the server's word
 // and so not trusted: always one plain, visible file name inside its folder.
 //  - "/" and "\" become "_", so the name stays one path component;
-//  - control characters (C0, DEL, C1) and bytes that are not UTF-8 become "_";
+//  - control characters (C0, DEL, C1), bidirectional controls, zero-width and other invisible
+//    characters, and bytes that are not UTF-8 become "_";
 //  - leading dots go, so nothing lands hidden and ".." or "." name no folder;
 //  - a name longer than 240 bytes loses the end of its stem (at a character boundary) and keeps
 //    its extension;
+//  - a name ending like the engine's side file of another download (".wkdownload",
+//    ".wkdownload~") has that dot turned into "_";
 //  - nothing left: "attachment".
 std::string fileNameFor(std::string_view suggested);
 

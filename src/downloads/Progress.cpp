@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
 #include "base/Settings.h"
 #include "downloads/Downloads.h"
 #include "downloads/FileNames.h"
@@ -23,13 +24,7 @@ void Downloads::tellPage(const std::string& stage, const std::shared_ptr<Downloa
         if (download->totalUnitCount() >= 1 && std::isfinite(percent))
             detail["percent"] = static_cast<std::int64_t>(percent);
     }
-    std::string text;
-    try {
-        text = detail.dump();
-    } catch (const nlohmann::json::exception&) {
-        return;  // a text that is not UTF-8 has no JSON form
-    }
-    const std::string event = "new CustomEvent('file-download', { detail: " + text + " })";
+    const std::string event = "new CustomEvent('file-download', { detail: " + json::write(detail) + " })";
     shell_.runInPage(
         "for (const w of [window, ...Array.from(document.querySelectorAll('iframe'), (f) => f.contentWindow)]) {\n"
         "  try { w.dispatchEvent(" +
@@ -66,6 +61,8 @@ void Downloads::didFinish(const std::shared_ptr<Download>& download) {
     const Download::Identity id = download->identity();
     if (isFetching(download)) tellPage("done", download);
     finished(download);
+    unwatch(download);
+    madeFiles_.erase(id);
 
     std::optional<std::string> file;
     if (auto entry = landed.extract(id)) file = std::move(entry.mapped());
@@ -77,21 +74,37 @@ void Downloads::didFinish(const std::shared_ptr<Download>& download) {
     if (!target || !file) return;
     const auto address = fileAddress(*target);
     if (marked && address && SiteDoor::opensByItself(*address))
-        platform_.opener.openFile(*target);
+        open(*target);
     else
         platform_.opener.revealFile(*target);
+}
+
+// A document whose type has no application, or whose application does not start, is shown instead:
+// the page has said "done", so something must come of it.
+void Downloads::open(const std::string& file) {
+    platform_.opener.openFile(file, weakly(shared_from_this(), [file](Downloads& self, bool opened) {
+                                  if (!opened) self.platform_.opener.revealFile(file);
+                              }));
 }
 
 void Downloads::didFail(const std::shared_ptr<Download>& download) {
     const Download::Identity id = download->identity();
     if (isFetching(download)) tellPage("failed", download);
     finished(download);
+    unwatch(download);
     const bool attachment = openWhenDone.erase(id) > 0;
     const auto file = landed.extract(id);
-    // An attachment's folder is its own, made for it alone: nothing of a failed one stays.
-    if (attachment && file) {
+    const auto made = madeFiles_.extract(id);
+    if (!file) return;
+    if (attachment) {
+        // An attachment's folder is its own, made for it alone: nothing of a failed one stays.
         const std::string folder = parentFolder(file.mapped());
         if (parentFolder(folder) == settings().attachments) platform_.files.removeTree(folder);
+    } else if (made) {
+        // The engine may fail before it writes (an HTTP error comes after the destination was
+        // chosen): the empty file made for it would pass for a finished download, and take the name
+        // from the next try. A file with anything in it is left as the engine left it.
+        platform_.files.removeEmptyFile(file.mapped(), made.mapped());
     }
 }
 

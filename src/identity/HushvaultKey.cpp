@@ -51,6 +51,10 @@ std::optional<HushvaultKey> HushvaultKey::loadEnclave(Platform& platform, bool c
         std::vector<std::uint8_t> handle(stored.bytes.bytes().begin(), stored.bytes.bytes().end());
         if (const auto publicKey = keys.hardwarePublicKey(handle, asking))
             return HushvaultKey(platform, Enclave{std::move(handle), asking}, *publicKey);
+        // Only a key the hardware refused is replaced. Hardware that did not answer may well load
+        // it next time, and a new key would cut this computer off from every server that knows
+        // the old one.
+        if (!keys.hardwareAnswers()) return std::nullopt;
     }
     if (!create) return std::nullopt;
     auto handle = keys.makeHardwareKey(asking);

@@ -25,7 +25,8 @@ class DeviceKeys {
 public:
     virtual ~DeviceKeys() = default;
 
-    // Whether this computer has key hardware the shell can use.
+    // Whether this computer has key hardware the shell can use. Decided once, when first asked,
+    // without making a key; it does not change while the shell runs.
     virtual bool hardwareAvailable() const = 0;
     // Whether that hardware asks the owner itself before a key is used. When it does not, the
     // shell asks before every use.
@@ -42,9 +43,12 @@ public:
     // only; the private key never leaves the hardware.
     virtual std::optional<std::vector<std::uint8_t>> makeHardwareKey(const Asking& asking) = 0;
     // None when the wrapped key does not load here (another computer's, damaged, or the hardware
-    // was reset).
+    // was reset), and equally when the hardware does not answer at all.
     virtual std::optional<PublicKeyBytes> hardwarePublicKey(std::span<const std::uint8_t> wrapped,
                                                             const Asking& asking) = 0;
+    // Whether the hardware answers now, asked for something that needs no key. Tells a wrapped key
+    // the hardware refuses from hardware that is busy, resetting or gone for a moment.
+    virtual bool hardwareAnswers() = 0;
     // None when the hardware refuses, for instance when the owner does not confirm.
     virtual std::optional<std::vector<std::uint8_t>> hardwareSignature(std::span<const std::uint8_t> wrapped,
                                                                        std::span<const std::uint8_t> data,

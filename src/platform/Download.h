@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/Url.h"
 #include "platform/Once.h"
@@ -11,6 +13,11 @@
 namespace brindlow {
 
 class DownloadDelegate;
+
+// The engine writes a download into files of its own beside the destination, named after it with
+// these endings, and deletes them when the download fails: no destination may have one beside it,
+// and no download may land under such a name, where it would be another download's.
+inline constexpr std::array<std::string_view, 2> sideFileEndings{".wkdownload", ".wkdownload~"};
 
 // A download of the web engine. Its identity is stable for the life of the process and never
 // reused, so maps may be keyed by it.
@@ -27,6 +34,8 @@ public:
     virtual std::int64_t totalUnitCount() const = 0;
     // From 0 to 1; meaningful only while totalUnitCount() is at least 1.
     virtual double fractionCompleted() const = 0;
+    // Bytes of the file received so far.
+    virtual std::int64_t receivedBytes() const = 0;
     virtual void cancel() = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,22 @@
 
 namespace brindlow {
 
+// Which file a path named: the same only for the very same file, not for another put in its place.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // What became of an attempt to make a new file.
-enum class NewFile {
-    made,   // an empty file of ours is there now
-    taken,  // a file, folder or link is there already; it was not touched
-    failed  // nothing could be made there (no such folder, no permission, ...)
+struct NewFile {
+    enum class Outcome {
+        made,   // an empty file of ours is there now
+        taken,  // a file, folder or link is there already; it was not touched
+        failed  // nothing could be made there (no such folder, no permission, ...)
+    };
+    Outcome outcome = Outcome::failed;
+    FileIdentity identity{};  // of the file made
 };
 
 // The file system, by absolute paths.
@@ -26,6 +38,9 @@ public:
     virtual bool createDirectories(const std::string& path) = 0;
     // Makes a new empty file, atomically: never opens, follows or replaces anything already there.
     virtual NewFile createNewFile(const std::string& path) = 0;
+    // Removes the file at path only while it is still the file made (same identity), a regular
+    // file and empty; true when it was removed.
+    virtual bool removeEmptyFile(const std::string& path, const FileIdentity& made) = 0;
     // Removes a file or a folder with everything in it. Symbolic links inside are removed, never
     // followed.
     virtual bool removeTree(const std::string& path) = 0;

@@ -13,8 +13,8 @@ class OwnerConfirmation {
 public:
     virtual ~OwnerConfirmation() = default;
     // Shows `reason` over `window`; `done` runs on the main loop, exactly once, with true when the
-    // owner confirmed and false when they cancelled or the check refused them. The password never
-    // leaves the platform. Callers ask one at a time.
+    // owner confirmed and false when they cancelled (possible at any time), the check refused them
+    // or took too long. The password never leaves the platform. Callers ask one at a time.
     virtual void confirm(Window& window, const std::string& reason, Once<void(bool confirmed)> done) = 0;
 };
 

@@ -13,7 +13,14 @@ namespace brindlow {
 
 class WebView;
 
-enum class MediaCaptureType { camera, microphone, cameraAndMicrophone };
+// What a page asks to capture, or to learn about the devices it could capture from.
+enum class MediaCaptureType {
+    camera,
+    microphone,
+    cameraAndMicrophone,
+    display,    // the screen or a window of it; the desktop still asks the user which
+    deviceInfo  // the names of the cameras and microphones
+};
 enum class PermissionDecision { deny, grant };
 
 struct OpenPanelParameters {
@@ -49,8 +56,8 @@ public:
         return false;
     }
 
-    // Camera or microphone. The platform must give the asking frame and origin truthfully, or deny
-    // the request itself without asking.
+    // Camera, microphone, the screen, or the list of devices. The platform must give the asking
+    // frame and origin truthfully, or deny the request itself without asking.
     virtual void requestMediaCapture(WebView& web, const SecurityOrigin& origin, const FrameInfo& frame,
                                      MediaCaptureType type, Once<void(PermissionDecision)> decision) = 0;
 

@@ -51,13 +51,7 @@ void Poller::soundedHere(const std::string& host, const std::vector<std::int64_t
     if (ids.empty()) return;
     const auto count = static_cast<std::ptrdiff_t>(std::min(ids.size(), idsAtOnce));
     const auto arguments = nlohmann::json::array({host, std::vector<std::int64_t>(ids.begin(), ids.begin() + count)});
-    std::string text;
-    try {
-        text = arguments.dump();
-    } catch (const nlohmann::json::exception&) {
-        return;  // a host that is not UTF-8 cannot be written
-    }
-    shell_.runInPage("window.brindlowMailSounded?.(..." + text + ")");
+    shell_.runInPage("window.brindlowMailSounded?.(..." + json::write(arguments) + ")");
 }
 
 }  // namespace brindlow

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
+
 namespace brindlow {
 
 namespace {
@@ -25,13 +27,13 @@ void appendNumber(std::string& out, std::int64_t number) {
     out.append(digits, written.ptr);
 }
 
-// Plain printable ASCII needs no escaping; anything else goes through the library's writer, which
+// Plain printable ASCII needs no escaping; anything else goes through the JSON writer, which
 // replaces invalid UTF-8 instead of throwing, whatever a company id holds.
 void appendString(std::string& out, const std::string& text) {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
     if (!plain) {
-        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += json::write(nlohmann::json(text));
         return;
     }
     out += '"';

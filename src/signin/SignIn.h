@@ -41,6 +41,8 @@ public:
         virtual void closeCalls() = 0;
         // Quits and starts the application again; false when it cannot, and it keeps running.
         virtual bool restart() = 0;
+        // Whether a restart could start the application again (its program file is still there).
+        virtual bool canRestart() const = 0;
     };
 
     // What a sign-in in the browser waits for: the address opened there and the verifier that must
@@ -89,6 +91,8 @@ public:
 private:
     // Loads the redeem request for the body in the main web view and starts the watchdog.
     void sendRedeem(const Url& address, Secret body);
+    // Tells the user the application cannot start itself again, then takes the stopped main view home.
+    void cannotRestart();
 
     Platform& platform_;
     Shell& shell_;

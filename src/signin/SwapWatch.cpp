@@ -29,11 +29,28 @@ void SignIn::swapHung() {
     shell_.showWindow();
     Window* window = shell_.mainWindow();
     if (!window) return;
+    // A restart is offered only where it can happen: a program file that is gone starts nothing.
+    if (!shell_.canRestart()) {
+        cannotRestart();
+        return;
+    }
     window->showAlert(AlertSheet{"Couldn't sign in", "Brindlow got stuck finishing your sign-in. Restart it to try again.",
                                  {"Restart Brindlow", "Cancel"}},
                       weakly(shared_from_this(), [](SignIn& self, std::optional<std::size_t> button) {
-                          // Without a restart, the stopped view goes home rather than stay blank.
-                          if (button == 0U && self.shell_.restart()) return;
+                          if (button == 0U) {
+                              if (!self.shell_.restart()) self.cannotRestart();
+                              return;
+                          }
+                          // The stopped view goes home rather than stay blank.
+                          self.shell_.loadInMainView(WebRequest(settings().site));
+                      }));
+}
+
+void SignIn::cannotRestart() {
+    Window* window = shell_.mainWindow();
+    if (!window) return;
+    window->showAlert(AlertSheet{"Brindlow can't restart itself", "Quit Brindlow and open it again.", {"OK"}},
+                      weakly(shared_from_this(), [](SignIn& self, std::optional<std::size_t>) {
                           self.shell_.loadInMainView(WebRequest(settings().site));
                       }));
 }

@@ -2,15 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
+
 namespace brindlow {
 
 std::string scriptString(std::string_view text) {
-    const std::string json =
-        nlohmann::json(std::string(text)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    const std::string written = json::write(nlohmann::json(std::string(text)), json::Characters::asciiEscapes);
     std::string literal;
-    literal.reserve(json.size());
-    for (const char c : json) {
-        // In the dumped text a "<" can only be a character of the string itself.
+    literal.reserve(written.size());
+    for (const char c : written) {
+        // In the written text a "<" can only be a character of the string itself.
         if (c == '<') {
             literal += "\\u003c";
         } else {

@@ -180,6 +180,15 @@ TEST_F(MainWindowCommands, RestartThatCannotStartKeepsRunning) {
     EXPECT_EQ(sim.app.terminations, 0);
 }
 
+TEST_F(MainWindowCommands, RestartWithItsProgramRemovedKeepsRunning) {
+    sim.process.programThere = false;
+
+    EXPECT_FALSE(app->restart());
+
+    EXPECT_TRUE(sim.process.launches.empty());
+    EXPECT_EQ(sim.app.terminations, 0);
+}
+
 TEST_F(MainWindowCommands, RestartWithoutAKnownProgramPathKeepsRunning) {
     sim.process.executable.clear();
 

@@ -197,6 +197,36 @@ TEST(JsonTextForm, AnyValueAsItsNaturalText)
     }
 }
 
+TEST(JsonWrite, AnyValueIsWrittenAndBytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json value;
+        std::string utf8;
+        std::string ascii;
+    };
+    const std::string lone = "a\xff" "b";
+    const Case cases[] = {
+        {"plain object", {{"stage", "done"}, {"percent", 40}}, R"({"percent":40,"stage":"done"})",
+         R"({"percent":40,"stage":"done"})"},
+        {"non-ASCII kept or escaped", "caf\xC3\xA9 \xF0\x9F\x93\xA7", "\"caf\xC3\xA9 \xF0\x9F\x93\xA7\"",
+         R"("caf\u00e9 \ud83d\udce7")"},
+        {"a byte that is no UTF-8", lone, "\"a\xEF\xBF\xBD" "b\"", R"("a\ufffdb")"},
+        {"a cut sequence", "x\xE6\x97", "\"x\xEF\xBF\xBD\"", R"("x\ufffd")"},
+        {"an overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", R"("\ufffd\ufffd")"},
+        {"in a key and a nested list", {{lone, nlohmann::json::array({lone, 1})}},
+         "{\"a\xEF\xBF\xBD" "b\":[\"a\xEF\xBF\xBD" "b\",1]}", R"({"a\ufffdb":["a\ufffdb",1]})"},
+        {"control characters and quotes", "\"\\\n\x01", R"("\"\\\n\u0001")", R"("\"\\\n\u0001")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(write(c.value), c.utf8);
+        EXPECT_EQ(write(c.value, Characters::asciiEscapes), c.ascii);
+        // What is written reads back as valid JSON.
+        EXPECT_TRUE(parse(write(c.value)));
+    }
+}
+
 TEST(JsonBoolean, OnlyJsonBooleans)
 {
     struct Case {

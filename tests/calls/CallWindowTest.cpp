@@ -333,8 +333,11 @@ TEST_P(CallPermission, OnlyItsOwnCallPageGetsTheCamera) {
     open(room1);
     view().show(c.shown);
     FrameInfo frame{c.mainFrame, c.origin, c.frameAddress ? Url::parse(*c.frameAddress) : std::nullopt};
+    // Every kind under the same conditions: the screen and the list of devices as much as the camera.
     for (MediaCaptureType type : {MediaCaptureType::camera, MediaCaptureType::microphone,
-                                  MediaCaptureType::cameraAndMicrophone}) {
+                                  MediaCaptureType::cameraAndMicrophone, MediaCaptureType::display,
+                                  MediaCaptureType::deviceInfo}) {
+        SCOPED_TRACE(static_cast<int>(type));
         const auto answer = view().askMediaCapture(c.origin, frame, type);
         ASSERT_TRUE(answer->answered);
         EXPECT_EQ(answer->value, c.decision);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "downloads/Downloads.h"
+#include "downloads/FileNames.h"
 #include "sim/SimDownload.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
@@ -70,6 +72,15 @@ protected:
         std::vector<nlohmann::json> all;
         for (const auto& script : shell.scripts) all.push_back(detailOf(script));
         return all;
+    }
+    // The progress timers ever scheduled, and how many of them still run: those that tick each
+    // second (the stall watch looks less often).
+    std::size_t progressTimers() const {
+        return static_cast<std::size_t>(std::ranges::count_if(sim.loop.scheduled(), [](const auto& t) { return t.interval == 1.0; }));
+    }
+    std::size_t liveProgressTimers() const {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(sim.loop.scheduled(), [](const auto& t) { return t.interval == 1.0 && t.live; }));
     }
 
     sim::SimPlatform sim;
@@ -163,6 +174,11 @@ TEST_F(DownloadsTest, ATakenNameGetsTheFirstFreeNumber) {
         {"an empty name is an attachment", {}, {}, "", "attachment"},
         {"a second empty name", {"attachment"}, {}, "", "attachment 2"},
         {"a free name is kept", {"other.pdf"}, {}, "report.pdf", "report.pdf"},
+        {"the engine's file of another download beside the name", {"report.pdf.wkdownload"}, {}, "report.pdf",
+         "report 2.pdf"},
+        {"the engine's older file beside the name", {"report.pdf.wkdownload~"}, {}, "report.pdf", "report 2.pdf"},
+        {"side files beside the next name too", {"report.pdf", "report 2.pdf.wkdownload"}, {}, "report.pdf",
+         "report 3.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +249,9 @@ TEST_F(DownloadsTest, BadSuggestedNamesLandAsOnePlainFileInTheFolder) {
         {"a hidden name", ".profile", "profile"},
         {"a backslash path", "..\\win\\a.exe", "_win_a.exe"},
         {"control characters", "a\nb\tc\x7f.pdf", "a_b_c_.pdf"},
+        {"a right-to-left override", "invoice\u202Egpj.exe", "invoice_gpj.exe"},
+        {"the name of another download's side file", "report.pdf.wkdownload", "report.pdf_wkdownload"},
+        {"the name of another download's older side file", "report.pdf.wkdownload~", "report.pdf_wkdownload~"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +260,31 @@ TEST_F(DownloadsTest, BadSuggestedNamesLandAsOnePlainFileInTheFolder) {
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, std::string(userDownloads) + "/" + c.lands);
     }
+}
+
+TEST_F(DownloadsTest, ANameThatIsARunningDownloadsSideFileLandsUnderAnotherName) {
+    auto running = plain("https://acme.example.net/files/offer.pdf");
+    const auto first = destination(running, "offer.pdf");
+    ASSERT_TRUE(first);
+    sim.files.addFile(*first + ".wkdownload");  // where the engine writes that download
+
+    // Were it given that file, the first download's failure would take the second's file with it.
+    auto second = plain("https://acme.example.net/files/x");
+    EXPECT_EQ(destination(second, "offer.pdf.wkdownload"), std::string(userDownloads) + "/offer.pdf_wkdownload");
+    EXPECT_EQ(downloads->fileNames[second->identity()], "offer.pdf_wkdownload");
+}
+
+TEST_F(DownloadsTest, TheNameSearchEndsAfterAThousandNames) {
+    sim.files.addFile(std::string(userDownloads) + "/scan.pdf");
+    for (int n = 2; n <= 999; ++n) sim.files.addFile(std::string(userDownloads) + "/scan " + std::to_string(n) + ".pdf");
+    EXPECT_EQ(destination(plain("https://acme.example.net/files/scan.pdf"), "scan.pdf"),
+              std::string(userDownloads) + "/scan 1000.pdf");
+
+    const std::size_t files = sim.files.files.size();
+    auto download = plain("https://acme.example.net/files/scan.pdf");
+    EXPECT_EQ(destination(download, "scan.pdf"), std::nullopt) << "the thousand-and-first name is not tried";
+    EXPECT_EQ(sim.files.files.size(), files);
+    EXPECT_FALSE(downloads->landed.contains(download->identity()));
 }
 
 // ---- Marking ----
@@ -416,6 +460,17 @@ TEST_F(DownloadsTest, AFinishedAttachmentOpensOnlyWhenItOpensByItselfAndWasMarke
     }
 }
 
+TEST_F(DownloadsTest, ADocumentNoApplicationOpensIsShownInstead) {
+    sim.opener.opensFiles = false;
+    auto download = attachment("https://acme.example.net/mail/41/part/voice.mp3");
+    const auto path = destination(download, "voice.mp3");
+    ASSERT_TRUE(path);
+    download->finish();
+    EXPECT_EQ(sim.opener.openedFiles, std::vector<std::string>{*path});
+    EXPECT_EQ(sim.opener.revealed, std::vector<std::string>{*path});
+    EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "done"}, {"name", "voice.mp3"}}}));
+}
+
 TEST_F(DownloadsTest, AFinishedPlainDownloadIsOnlyMarked) {
     auto download = plain("https://acme.example.net/files/notes.pdf");
     const auto path = destination(download, "notes.pdf");
@@ -460,6 +515,41 @@ TEST_F(DownloadsTest, AFailedPlainDownloadTellsNobody) {
     EXPECT_TRUE(sim.files.folders.contains(userDownloads)) << "the Downloads folder is never removed";
 }
 
+TEST_F(DownloadsTest, AFailedPlainDownloadTakesAwayOnlyItsOwnEmptyFile) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> meanwhile;  // another file put in its place, of that size
+        std::uint64_t written;                   // what the engine wrote into it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the empty file made for it goes", std::nullopt, 0, false},
+        {"a file the engine wrote into stays", std::nullopt, 4096, true},
+        {"an empty file put in its place stays", 0, 0, true},
+        {"a file put in its place stays", 10, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.files.files.clear();
+        auto download = plain("https://acme.example.net/files/report.zip");
+        const auto path = destination(download, "report.zip");
+        ASSERT_TRUE(path);
+        if (c.meanwhile) sim.files.addFile(*path, *c.meanwhile);
+        if (c.written > 0) sim.files.sizes[*path] = c.written;
+        download->fail();
+        EXPECT_EQ(sim.files.exists(*path), c.stays);
+        EXPECT_TRUE(sim.files.folders.contains(userDownloads));
+    }
+}
+
+TEST_F(DownloadsTest, AfterAFailedPlainDownloadTheNextTryTakesThePlainName) {
+    auto failed = plain("https://acme.example.net/files/report.zip");
+    EXPECT_EQ(destination(failed, "report.zip"), std::string(userDownloads) + "/report.zip");
+    failed->fail();
+    EXPECT_EQ(destination(plain("https://acme.example.net/files/report.zip"), "report.zip"),
+              std::string(userDownloads) + "/report.zip");
+}
+
 TEST_F(DownloadsTest, AnAttachmentCanBeAskedForAgainOnceItEnded) {
     const std::string part = "https://acme.example.net/mail/41/part/2";
     attachment(part)->fail();
@@ -474,7 +564,7 @@ TEST_F(DownloadsTest, AnAttachmentCanBeAskedForAgainOnceItEnded) {
 TEST_F(DownloadsTest, TheProgressTimerRunsOnlyWhileAttachmentsRun) {
     auto first = attachment("https://acme.example.net/mail/41/part/2");
     attachment("https://acme.example.net/mail/42/part/2")->finish();
-    ASSERT_EQ(sim.loop.scheduled().size(), 1U) << "one timer for every attachment";
+    ASSERT_EQ(progressTimers(), 1U) << "one timer for every attachment";
     EXPECT_EQ(sim.loop.scheduled()[0].interval, 1.0);
     EXPECT_TRUE(sim.loop.scheduled()[0].repeats);
 
@@ -487,13 +577,14 @@ TEST_F(DownloadsTest, TheProgressTimerRunsOnlyWhileAttachmentsRun) {
     EXPECT_TRUE(shell.scripts.empty());
 
     attachment("https://acme.example.net/mail/43/part/2");
-    EXPECT_EQ(sim.loop.scheduled().size(), 2U) << "the next attachment makes a new timer";
-    EXPECT_EQ(sim.loop.liveTimers(), 1U);
+    EXPECT_EQ(progressTimers(), 2U) << "the next attachment makes a new timer";
+    EXPECT_EQ(liveProgressTimers(), 1U);
 }
 
-TEST_F(DownloadsTest, APlainDownloadStartsNoTimer) {
+TEST_F(DownloadsTest, APlainDownloadStartsNoProgressTimer) {
     plain("https://acme.example.net/files/a.zip");
-    EXPECT_TRUE(sim.loop.scheduled().empty());
+    EXPECT_EQ(progressTimers(), 0U);
+    EXPECT_FALSE(downloads->progressTimer);
 }
 
 TEST_F(DownloadsTest, TheTimerDoesNothingOnceTheDownloadsAreGone) {
@@ -501,6 +592,80 @@ TEST_F(DownloadsTest, TheTimerDoesNothingOnceTheDownloadsAreGone) {
     downloads.reset();
     sim.loop.advance(5);
     EXPECT_TRUE(shell.scripts.empty());
+    EXPECT_EQ(sim.loop.liveTimers(), 0U);
+}
+
+// ---- Stalls ----
+
+TEST_F(DownloadsTest, AnAttachmentThatReceivesNothingForAMinuteFailsAndLeavesNothing) {
+    auto download = attachment("https://acme.example.net/mail/41/part/2");
+    const auto path = destination(download, "quote.pdf");
+    ASSERT_TRUE(path);
+    download->received = 4096;  // then nothing more
+    sim.loop.advance(5);
+    shell.scripts.clear();
+
+    sim.loop.advance(59.9);
+    EXPECT_FALSE(download->cancelled);
+    sim.loop.advance(0.1);
+    EXPECT_TRUE(download->cancelled) << "a minute after its last byte was seen";
+    std::vector<nlohmann::json> failed;
+    for (const auto& e : events())
+        if (e["stage"] != "progress") failed.push_back(e);
+    EXPECT_EQ(failed, std::vector<nlohmann::json>({{{"stage", "failed"}, {"name", "quote.pdf"}}}));
+    EXPECT_FALSE(sim.files.exists(parentFolder(*path))) << "the attachment's own folder goes";
+    EXPECT_TRUE(downloads->fetching.empty());
+    EXPECT_TRUE(downloads->landed.empty());
+    EXPECT_TRUE(downloads->openWhenDone.empty());
+
+    shell.scripts.clear();
+    download->finish();  // whatever the engine says afterwards comes to nothing
+    download->fail();
+    EXPECT_TRUE(shell.scripts.empty());
+    EXPECT_TRUE(sim.opener.revealed.empty());
+    sim.loop.advance(1);
+    EXPECT_EQ(sim.loop.liveTimers(), 0U) << "no timer runs on for it";
+}
+
+TEST_F(DownloadsTest, ADownloadThatKeepsReceivingNeverStalls) {
+    struct Case {
+        const char* name;
+        bool attachment;
+    };
+    for (const Case c : {Case{"an attachment", true}, Case{"a plain download", false}}) {
+        SCOPED_TRACE(c.name);
+        auto download = c.attachment ? attachment("https://acme.example.net/mail/41/part/2")
+                                     : plain("https://acme.example.net/files/big.iso");
+        destination(download, "big.iso");
+        for (int minute = 0; minute < 10; ++minute) {
+            sim.loop.advance(55);
+            download->received += 1;  // a trickle, but something
+        }
+        EXPECT_FALSE(download->cancelled);
+        download->finish();
+    }
+}
+
+TEST_F(DownloadsTest, AStalledPlainDownloadFailsAndTakesAwayItsEmptyFile) {
+    auto download = plain("https://acme.example.net/files/big.iso");
+    const auto path = destination(download, "big.iso");
+    ASSERT_TRUE(path);
+    sim.loop.advance(60);
+    EXPECT_TRUE(download->cancelled);
+    EXPECT_FALSE(sim.files.exists(*path));
+    EXPECT_TRUE(downloads->landed.empty());
+    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_TRUE(shell.scripts.empty()) << "a plain download tells the page nothing";
+    EXPECT_EQ(sim.loop.liveTimers(), 0U);
+}
+
+TEST_F(DownloadsTest, OneWatchLooksAtEveryRunningDownloadAndStopsWithTheLast) {
+    auto a = plain("https://acme.example.net/files/a.zip");
+    auto b = plain("https://acme.example.net/files/b.zip");
+    EXPECT_EQ(sim.loop.liveTimers(), 1U);
+    a->finish();
+    EXPECT_EQ(sim.loop.liveTimers(), 1U);
+    b->fail();
     EXPECT_EQ(sim.loop.liveTimers(), 0U);
 }
 

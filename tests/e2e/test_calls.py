@@ -119,6 +119,39 @@ class Calls(E2ECase):
         self.assertEqual(self.standin.requests(path="/agenda"), [], "the outside page loaded in the app")
         self.assertEqual(len(self.titled(ROOM_1)), 1)
 
+    def test_every_kind_of_capture_goes_to_the_call_page_and_to_no_other_page(self):
+        # Screen sharing needs a click on the page; the engine's fake screen stands in for the
+        # desktop's own choice of what to share.
+        rows = (
+            # (kind, the call page's live tracks)
+            ("camera", ["video:live"]),
+            ("microphone", ["audio:live"]),
+            ("both", ["audio:live", "video:live"]),
+            ("display", ["video:live"]),
+        )
+        main = self.start_app()
+        # The main page first: a click meant for it would otherwise land on the call window above it.
+        for kind, _ in rows:
+            with self.subTest(kind, page="main"):
+                result = self.capture(main, kind)
+                self.assertNotIn("tracks", result)
+        call = self.open_call()
+        for kind, tracks in rows:
+            with self.subTest(kind, page="call"):
+                result = self.capture(call, kind, where="call")
+                self.assertEqual(result.get("tracks"), tracks, result)
+
+    def capture(self, window: int, kind: str, **where) -> dict:
+        """Asks the page in the window for a capture inside a real click; what came of it."""
+        command = self.standin.command("capture", kind=kind, gesture=True, **where)
+        wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == command], 30,
+                 "the page to wait for a click")
+        # Each click somewhere else: xdotool waits long for a pointer moved to where it already is.
+        x11.click(window, 200 + 10 * (command % 40), 200)
+        report = self.standin.command_result(command)
+        self.assertEqual(report["event"], "done", report)
+        return report["result"]
+
     def test_joining_keeps_the_computer_awake_once_and_leaving_releases_it_and_closes_the_window(self):
         self.start_app()
         mark = self.standin.mark()

@@ -18,6 +18,8 @@ ORIGIN = "user.xdg.origin.url"
 MARKS = "user.brindlow.quarantine"
 # The test's own XDG download folder, with a space, so only a reading of user-dirs.dirs finds it.
 DOWNLOAD_DIR = "Incoming files"
+# Characters that reorder a name's letters on screen or do not show at all.
+INVISIBLE = set("\u200b\u200c\u200d\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u2060\ufeff")
 
 
 class DownloadCase(E2ECase):
@@ -51,7 +53,8 @@ class DownloadCase(E2ECase):
         command = self.standin.command(do, gesture=True, **fields)
         wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == command], 30,
                  "the page to wait for a click")
-        x11.click(self.window)
+        # Each click somewhere else: xdotool waits long for a pointer moved to where it already is.
+        x11.click(self.window, 200 + 10 * (command % 40), 200)
         self.standin.command_result(command)
 
     def open_part(self, path: str):
@@ -67,6 +70,17 @@ class DownloadCase(E2ECase):
 
     def marks(self, path: Path) -> dict:
         return {"origin": os.getxattr(path, ORIGIN).decode(), **json.loads(os.getxattr(path, MARKS))}
+
+    def wait_file(self, name: str, size: int = None, timeout: float = 60) -> Path:
+        """Waits until the download has finished: the file is marked only then, after its last byte."""
+        path = self.downloads / name
+
+        def finished() -> bool:
+            if not path.is_file() or (size is not None and path.stat().st_size != size):
+                return False
+            return MARKS in os.listxattr(path)
+        wait_for(finished, timeout, f"{name} finished in the download folder")
+        return path
 
 
 class Attachments(DownloadCase):
@@ -167,17 +181,6 @@ class PlainDownloads(DownloadCase):
         self.downloads.mkdir(parents=True)
         self.window = self.start_app()
 
-    def wait_file(self, name: str, size: int = None, timeout: float = 60) -> Path:
-        """Waits until the download has finished: the file is marked only then, after its last byte."""
-        path = self.downloads / name
-
-        def finished() -> bool:
-            if not path.is_file() or (size is not None and path.stat().st_size != size):
-                return False
-            return MARKS in os.listxattr(path)
-        wait_for(finished, timeout, f"{name} finished in the download folder")
-        return path
-
     def test_a_download_beside_a_file_of_the_same_name_lands_numbered_and_the_file_stays(self):
         existing = self.downloads / "brochure.zip"
         existing.write_bytes(b"the user's own brochure")
@@ -215,7 +218,7 @@ class PlainDownloads(DownloadCase):
 
     def test_names_that_try_to_leave_or_hide_land_as_one_plain_file_in_the_folder(self):
         before = {p for p in self.home.rglob("*") if p.is_file()}
-        cases = ("climb", "absolute", "backslash", "hidden", "dots", "control", "long")
+        cases = ("climb", "absolute", "backslash", "hidden", "dots", "control", "long", "reversed", "invisible")
         names = {}
         for case in cases:
             with self.subTest(case):
@@ -231,6 +234,7 @@ class PlainDownloads(DownloadCase):
                 self.assertFalse(name.startswith("."), name)
                 self.assertNotIn("/", name)
                 self.assertTrue(all(ord(c) >= 0x20 and ord(c) != 0x7F for c in name), repr(name))
+                self.assertFalse(INVISIBLE & set(name), f"{name!r} holds characters that hide or reorder it")
                 self.assertLessEqual(len(name.encode()), 240)
         (self.artifacts / "odd-names.json").write_text(json.dumps(names, indent=1, ensure_ascii=False))
         outside = {p for p in self.home.rglob("*") if p.is_file()} - before

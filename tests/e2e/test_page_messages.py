@@ -109,8 +109,15 @@ class PageMessages(E2ECase):
         x11.keys(self.dialog(), "Escape")
         self.assertEqual(self.answer(enrolling), (None, NOT_CONFIRMED))
 
+        # A wrong password keeps the dialog open, grown by the line that says so, for another try;
+        # cancelled then, it confirms nothing.
         enrolling = self.post({"action": "enroll"})
+        window = self.dialog()
+        height = x11.geometry(window)["height"]
         self.confirm("not-the-password")
+        wait_for(lambda: x11.geometry(window)["height"] > height, 30, "the dialog to say the password did not work")
+        x11.screenshot(self.artifacts / "wrong-password.png")
+        x11.keys(window, "Escape")
         self.assertEqual(self.answer(enrolling), (None, NOT_CONFIRMED))
 
     def test_requests_from_anywhere_but_the_bare_domain_page_are_refused(self):

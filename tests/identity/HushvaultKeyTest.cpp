@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity/HushvaultKey.h"
+#include "identity/ReplyTexts.h"
 #include "identity/SignatureCheck.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
@@ -136,6 +137,26 @@ TEST_F(HushvaultKeyTest, AWrappedKeyThatNoLongerLoadsIsReplacedAtTheNextSetup) {
     ASSERT_TRUE(made);
     EXPECT_NE(sim.keystore.items[enclave], *foreign);
     EXPECT_EQ(sim.keystore.items[enclave], std::get<HushvaultKey::Enclave>(made->key).handle);
+}
+
+TEST_F(HushvaultKeyTest, AStoredKeyIsKeptWhileTheHardwareDoesNotAnswer) {
+    sim.deviceKeys.hardware = true;
+    const auto made = load(true);
+    ASSERT_TRUE(made);
+    const auto before = sim.keystore.items;
+
+    // The hardware misses the load and the check that follows; it would be back to make a key.
+    sim.deviceKeys.answering = false;
+    EXPECT_FALSE(load(true));
+    EXPECT_FALSE(load(false));
+    EXPECT_EQ(HushvaultKey::answer(sim.platform, std::nullopt, std::nullopt).error, replyTexts::couldNotMake);
+    EXPECT_EQ(sim.keystore.items, before);
+    EXPECT_EQ(sim.deviceKeys.hardwareKeysMade, 1);
+
+    sim.deviceKeys.answering = true;
+    const auto again = load(false);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->publicKey(), made->publicKey());
 }
 
 TEST_F(HushvaultKeyTest, HardwareFailuresEndInNoKey) {

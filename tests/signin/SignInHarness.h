@@ -27,11 +27,13 @@ public:
     void closeCalls() override { sim_.log.add("shell.closeCalls"); }
     bool restart() override {
         sim_.log.add("shell.restart");
-        return restarts;
+        return restartable && restarts;
     }
+    bool canRestart() const override { return restartable; }
 
     Window* window = nullptr;
-    // Whether a restart can start the application again.
+    // Whether the program is there to start again, and whether starting it succeeds.
+    bool restartable = true;
     bool restarts = true;
 
 private:

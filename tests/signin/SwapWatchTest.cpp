@@ -97,9 +97,13 @@ TEST_F(SwapWatch, TheAlertRestartsOrGoesHome) {
         std::optional<std::size_t> button;
         bool restartWorks;
         bool restarts;
+        bool saysItCannot;
         bool goesHome;
     } cases[] = {
-        {0, true, true, false}, {0, false, true, true}, {1, true, false, true}, {std::nullopt, true, false, true},
+        {0, true, true, false, false},
+        {0, false, true, true, true},
+        {1, true, false, false, true},
+        {std::nullopt, true, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.button.value_or(99) << " " << c.restartWorks);
@@ -118,10 +122,59 @@ TEST_F(SwapWatch, TheAlertRestartsOrGoesHome) {
 
         ASSERT_TRUE(window->pressButton(c.button));
         EXPECT_EQ(logged({"shell.restart"}).size(), c.restarts ? 1U : 0U);
+        // A restart that failed is not left at that: the user hears it cannot happen.
+        ASSERT_EQ(window->sheets.size(), c.saysItCannot ? 1U : 0U);
+        if (c.saysItCannot) {
+            EXPECT_EQ(window->sheets[0].alert.message, "Brindlow can't restart itself");
+            EXPECT_TRUE(view->loads.empty());
+            ASSERT_TRUE(window->pressButton(0));
+        }
         ASSERT_EQ(view->loads.size(), c.goesHome ? 1U : 0U);
         if (c.goesHome) {
             EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
         }
+    }
+}
+
+TEST_F(SwapWatch, WithItsProgramGoneTheAppKeepsRunningAndSaysItCannotRestart) {
+    shell->restartable = false;
+    const struct {
+        const char* name;
+        std::optional<double> restartedAgo;  // none: never
+        std::optional<std::size_t> button;
+    } cases[] = {
+        {"an automatic restart is due", std::nullopt, 0},
+        {"the last one was a minute ago", 60, 0},
+        {"dismissed", 60, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.log.clear();
+        view->loads.clear();
+        window->sheets.clear();
+        window->orderOut();
+        if (c.restartedAgo) {
+            sim.defaults.values["swapRestarted"] = sim.loop.now().sinceEpoch - *c.restartedAgo;
+        } else {
+            sim.defaults.values.erase("swapRestarted");
+        }
+        const auto restartedBefore = sim.defaults.values;
+        signIn->swapHung();
+
+        EXPECT_EQ(sim.defaults.values, restartedBefore);
+        EXPECT_TRUE(window->key);
+        ASSERT_EQ(window->sheets.size(), 1U);
+        const AlertSheet& alert = window->sheets[0].alert;
+        EXPECT_EQ(alert.message, "Brindlow can't restart itself");
+        EXPECT_EQ(alert.informative, "Quit Brindlow and open it again.");
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"OK"}));
+        EXPECT_TRUE(view->loads.empty());
+
+        // The stopped view goes home, as after Cancel.
+        ASSERT_TRUE(window->pressButton(c.button));
+        EXPECT_TRUE(window->sheets.empty());
+        ASSERT_EQ(view->loads.size(), 1U);
+        EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
     }
 }
 

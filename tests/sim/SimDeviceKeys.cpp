@@ -108,7 +108,7 @@ std::optional<PublicKeyBytes> SimDeviceKeys::hardwarePublicKey(std::span<const s
                                                                const Asking& asking) {
     askedWith.push_back(asking);
     const SecretBytes* scalar = held(wrapped);
-    if (!scalar) return std::nullopt;
+    if (!scalar || !answering) return std::nullopt;
     return softwarePublicKey(*scalar);
 }
 
@@ -117,7 +117,7 @@ std::optional<std::vector<std::uint8_t>> SimDeviceKeys::hardwareSignature(std::s
                                                                           const Asking& asking) {
     askedWith.push_back(asking);
     const SecretBytes* scalar = held(wrapped);
-    if (!scalar) return std::nullopt;
+    if (!scalar || !answering) return std::nullopt;
     return softwareSignature(*scalar, data);
 }
 

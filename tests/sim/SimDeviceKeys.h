@@ -26,6 +26,7 @@ public:
 
     std::optional<std::vector<std::uint8_t>> makeHardwareKey(const Asking& asking) override;
     std::optional<PublicKeyBytes> hardwarePublicKey(std::span<const std::uint8_t> wrapped, const Asking& asking) override;
+    bool hardwareAnswers() override { return answering; }
     std::optional<std::vector<std::uint8_t>> hardwareSignature(std::span<const std::uint8_t> wrapped,
                                                                std::span<const std::uint8_t> data,
                                                                const Asking& asking) override;
@@ -34,6 +35,10 @@ public:
     bool asksOwner = false;
     bool refusesToMake = false;
     bool refusesToSign = false;
+    // False while the hardware is busy or gone for a moment: it loads no wrapped key, signs nothing
+    // and says it does not answer. Making a key is left to refusesToMake, so that a test can have
+    // the hardware back just in time for it.
+    bool answering = true;
     // Every reason the hardware was handed, in order (none when it was handed none).
     std::vector<Asking> askedWith;
     int hardwareKeysMade = 0;

@@ -19,6 +19,7 @@ public:
     std::optional<Url> originalRequest() const override { return source_; }
     std::int64_t totalUnitCount() const override { return total; }
     double fractionCompleted() const override { return fraction; }
+    std::int64_t receivedBytes() const override { return received; }
     void cancel() override { cancelled = true; }
 
     bool hasDelegate() const { return !delegate_.expired(); }
@@ -31,6 +32,7 @@ public:
 
     std::int64_t total = -1;
     double fraction = 0;
+    std::int64_t received = 0;
     bool cancelled = false;
 
 private:

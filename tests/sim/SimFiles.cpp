@@ -27,12 +27,25 @@ bool SimFiles::createDirectories(const std::string& path) {
 
 NewFile SimFiles::createNewFile(const std::string& path) {
     log_.add("files.createNewFile " + path);
-    if (exists(path)) return NewFile::taken;
+    if (exists(path)) return {NewFile::Outcome::taken};
     const auto slash = path.rfind('/');
     if (!canCreate || !canCreateFiles || slash == std::string::npos || (slash > 0 && !folders.contains(path.substr(0, slash))))
-        return NewFile::failed;
+        return {NewFile::Outcome::failed};
     files.insert(path);
-    return NewFile::made;
+    const FileIdentity identity = nextIdentity();
+    identities[path] = identity;
+    return {NewFile::Outcome::made, identity};
+}
+
+bool SimFiles::removeEmptyFile(const std::string& path, const FileIdentity& made) {
+    log_.add("files.removeEmptyFile " + path);
+    const auto identity = identities.find(path);
+    if (!files.contains(path) || sizes.contains(path) || identity == identities.end() || identity->second != made)
+        return false;
+    files.erase(path);
+    identities.erase(identity);
+    quarantines.erase(path);
+    return true;
 }
 
 bool SimFiles::removeTree(const std::string& path) {
@@ -41,6 +54,8 @@ bool SimFiles::removeTree(const std::string& path) {
     std::erase_if(files, [&](const std::string& p) { return within(p, path); });
     std::erase_if(folders, [&](const std::string& p) { return within(p, path); });
     std::erase_if(quarantines, [&](const auto& entry) { return within(entry.first, path); });
+    std::erase_if(sizes, [&](const auto& entry) { return within(entry.first, path); });
+    std::erase_if(identities, [&](const auto& entry) { return within(entry.first, path); });
     return true;
 }
 
@@ -56,9 +71,14 @@ std::optional<Quarantine> SimFiles::quarantine(const std::string& path) const {
     return it->second;
 }
 
-void SimFiles::addFile(const std::string& path) {
+void SimFiles::addFile(const std::string& path, std::uint64_t size) {
     addParents(folders, path);
     files.insert(path);
+    identities[path] = nextIdentity();
+    if (size > 0)
+        sizes[path] = size;
+    else
+        sizes.erase(path);
 }
 
 }  // namespace brindlow::sim

@@ -17,9 +17,11 @@ public:
         opened.push_back(url);
         log_.add("opener.open " + url.absoluteString());
     }
-    void openFile(const std::string& path) override {
+    // Answers at once: opened unless `opensFiles` is false (no application for the file).
+    void openFile(const std::string& path, Once<void(bool opened)> done) override {
         openedFiles.push_back(path);
         log_.add("opener.openFile " + path);
+        done(opensFiles);
     }
     void revealFile(const std::string& path) override {
         revealed.push_back(path);
@@ -28,6 +30,7 @@ public:
     std::optional<std::string> applicationName(const Url&) const override { return browserName; }
 
     std::optional<std::string> browserName = std::string("Example");
+    bool opensFiles = true;
     std::vector<Url> opened;
     std::vector<std::string> openedFiles;
     std::vector<std::string> revealed;

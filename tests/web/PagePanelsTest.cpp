@@ -177,7 +177,8 @@ TEST_F(PagePanels, SheetsGoToTheMainWindowEvenWhenItIsHidden) {
 }
 
 TEST_F(PagePanels, CameraAndMicrophoneAreAlwaysDeniedWithoutAPrompt) {
-    for (const auto type : {MediaCaptureType::camera, MediaCaptureType::microphone, MediaCaptureType::cameraAndMicrophone}) {
+    for (const auto type : {MediaCaptureType::camera, MediaCaptureType::microphone, MediaCaptureType::cameraAndMicrophone,
+                            MediaCaptureType::display, MediaCaptureType::deviceInfo}) {
         for (const auto& frame : {sim::mainFrame("https", "app.example.com"), sim::subFrame("https", "acme.example.net"),
                                   sim::subFrame("https", "elsewhere.example.org")}) {
             const auto answer = page().askMediaCapture(frame.securityOrigin, frame, type);

@@ -82,7 +82,7 @@ public:
         if (suggestedName == "refused.bin") return path(std::nullopt);
         const std::string destination = folder_ + "/" + suggestedName;
         // As the core does: a new empty file of ours, except where the probe hands the user's file.
-        if (suggestedName != "exists.bin" && LocalFiles().createNewFile(destination) != NewFile::made)
+        if (suggestedName != "exists.bin" && LocalFiles().createNewFile(destination).outcome != NewFile::Outcome::made)
             return path(std::nullopt);
         path(destination);
     }

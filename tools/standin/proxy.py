@@ -158,6 +158,11 @@ class ProxyHandler(BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True
             return
+        if reply.stall:
+            # A server that stops sending but keeps the connection: silent until the client leaves.
+            deadline = time.monotonic() + 600
+            while self._asking() and time.monotonic() < deadline:
+                time.sleep(0.2)
         if reply.length is not None and reply.length != len(reply.body):
             # A server that stops short: the connection just ends.
             self.close_connection = True

@@ -74,10 +74,12 @@ class Reply:
     content_type: str = "text/html; charset=utf-8"
     headers: list = field(default_factory=list)
     # How the body goes out (files): in pieces `pace` seconds apart; chunked, without a length; or
-    # claiming `length` bytes when that differs from the body, after which the connection is cut.
+    # claiming `length` bytes when that differs from the body, after which the connection is cut, or
+    # with `stall`, stays open and silent until the client goes away (at most ten minutes).
     pace: float = 0.0
     chunked: bool = False
     length: Optional[int] = None
+    stall: bool = False
     # Why a request was refused, for the request log (never a secret).
     note: str = ""
 

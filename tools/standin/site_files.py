@@ -2,9 +2,15 @@
 
 Attachment parts and plain downloads take "mode": "slow" sends the file in pieces over a few
 seconds, "unsized" sends it in pieces without a length, "short" claims twice its length and stops
-half-way. Plain downloads under /files/odd/ carry names that try to leave the folder or hide."""
+half-way; the hostile ones: "stall" sends its headers and a first piece and then nothing, keeping
+the connection open, "silent" never answers at all, "gzip" sends an incompressible file gzip-encoded
+and "gzip-cut" stops half-way through that. Plain downloads take "status" (an error answered with
+the same Content-Disposition, as a server's error page may be). Plain downloads under /files/odd/
+carry names that try to leave the folder, hide, or pass for something else."""
 
+import gzip
 import json
+import random
 import re
 import time
 
@@ -25,7 +31,12 @@ ODD_NAMES = {
     "dots": 'filename=".."',
     "control": "filename*=UTF-8''bell%07tab%09line%0Aend.txt",
     "long": 'filename="' + "long-" * 60 + '.txt"',
+    "reversed": "filename*=UTF-8''invoice%E2%80%AEfdp.exe",
+    "invisible": "filename*=UTF-8''in%E2%80%8Bvoice%EF%BB%BF.pdf",
+    "sidefile": 'filename="offer.pdf.wkdownload"',
 }
+# The incompressible file the "gzip" modes send, the same every time.
+NOISE = random.Random(20240102).randbytes(64 * 1024)
 
 
 def tiny_pdf(text: str) -> bytes:
@@ -61,8 +72,24 @@ def _content_type(name: str) -> str:
     return _TYPES.get(name.rsplit(".", 1)[-1].lower(), "application/octet-stream")
 
 
-def _paced(reply: Reply, mode: str) -> Reply:
+def _paced(reply: Reply, mode: str, request: Request) -> Reply:
     """The reply sent as the mode asks (see the module's note)."""
+    if mode == "silent":
+        deadline = time.monotonic() + 600
+        while request.asking() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        return reply
+    if mode == "stall":
+        reply.length = max(len(reply.body), _PACED_SIZE)
+        reply.body = reply.body[:4096]
+        reply.stall = True
+        return reply
+    if mode in ("gzip", "gzip-cut"):
+        encoded = gzip.compress(NOISE, 9)
+        reply.headers.append(("Content-Encoding", "gzip"))
+        reply.length = len(encoded)
+        reply.body = encoded if mode == "gzip" else encoded[:len(encoded) // 2]
+        return reply
     if mode in ("slow", "unsized", "short"):
         if len(reply.body) < _PACED_SIZE:
             reply.body += _filler(_PACED_SIZE - len(reply.body))
@@ -86,7 +113,7 @@ def attachment_part(request: Request):
         body = tiny_pdf(f"Attachment {name}")
     else:
         body = _filler(4096)
-    return _paced(_file(name, body, _content_type(name), attachment), request.arg("mode", ""))
+    return _paced(_file(name, body, _content_type(name), attachment), request.arg("mode", ""), request)
 
 
 @route("GET", r"/files/odd/(?P<case>[a-z]+)", kinds=("home", "company", "bare"))
@@ -111,16 +138,20 @@ def download(request: Request):
         size = 65536
     body = tiny_pdf(f"Download {name}") if name.lower().endswith(".pdf") else _filler(size)
     if request.arg("bare") == "1":
-        return _paced(Reply(200, body, _content_type(name)), request.arg("mode", ""))
-    return _paced(_file(name, body, _content_type(name), True), request.arg("mode", ""))
+        return _paced(Reply(200, body, _content_type(name)), request.arg("mode", ""), request)
+    reply = _paced(_file(name, body, _content_type(name), True), request.arg("mode", ""), request)
+    status = request.arg("status", "200")
+    if status.isdigit() and 400 <= int(status) < 600:
+        reply.status, reply.body = int(status), b"The file is not here.\n"
+    return reply
 
 
-@route("GET", r"/download/Brindlow\.dmg", kinds=("maker",))
+@route("GET", r"/download/brindlow_amd64\.deb", kinds=("maker",))
 def installer(request: Request):
-    return _file("Brindlow.dmg", _filler(256 * 1024), "application/x-apple-diskimage", True)
+    return _file("brindlow_amd64.deb", _filler(256 * 1024), "application/vnd.debian.binary-package", True)
 
 
-@route("GET", r"/download/mac\.json", kinds=("maker",))
+@route("GET", r"/download/linux\.json", kinds=("maker",))
 def manifest(request: Request):
     with request.state.lock:
         build, text = request.state.manifest_build, request.state.manifest_body

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -68,7 +69,7 @@ std::string nestedDocumentRules(const std::vector<std::string>& patterns) {
                                       {"resource-type", {"document"}}}},
                          {"action", {{"type", "block"}}}});
     }
-    return rules.dump();
+    return json::write(rules);
 }
 
 // One list: compiling, compiled (with or without a filter) and the views waiting for it.

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/Ref.h"
 
@@ -9,11 +11,26 @@ namespace brindlow::gtk {
 
 namespace {
 
-void launch(const std::string& uri) {
+using Launched = Once<void(bool)>;
+
+void onLaunched(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Launched> launched(static_cast<Launched*>(data));
+    GErrorOut error;
+    (*launched)(g_app_info_launch_default_for_uri_finish(result, error.out()) == TRUE);
+}
+
+// `launched` hears whether an application took the address: false when none is registered for it
+// or it could not be started.
+void launch(const std::string& uri, Launched launched = {}) {
     Ref<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default())
         context = Ref<GAppLaunchContext>::adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
-    g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, nullptr, nullptr);
+    if (!launched) {
+        g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, nullptr, nullptr);
+        return;
+    }
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, onLaunched,
+                                            std::make_unique<Launched>(std::move(launched)).release());
 }
 
 std::string fileUri(const std::string& path) {
@@ -34,8 +51,8 @@ void DesktopUrlOpener::open(const Url& url) {
     launch(url.absoluteString());
 }
 
-void DesktopUrlOpener::openFile(const std::string& path) {
-    launch(fileUri(path));
+void DesktopUrlOpener::openFile(const std::string& path, Once<void(bool opened)> opened) {
+    launch(fileUri(path), std::move(opened));
 }
 
 void DesktopUrlOpener::revealFile(const std::string& path) {

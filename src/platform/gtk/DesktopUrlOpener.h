@@ -9,7 +9,7 @@ namespace brindlow::gtk {
 class DesktopUrlOpener final : public UrlOpener {
 public:
     void open(const Url& url) override;
-    void openFile(const std::string& path) override;
+    void openFile(const std::string& path, Once<void(bool opened)> opened) override;
     void revealFile(const std::string& path) override;
     std::optional<std::string> applicationName(const Url& url) const override;
 };

@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gtk/AnswerOnce.h"
@@ -23,6 +24,13 @@ bool there(const std::string& path) {
     return g_lstat(path.c_str(), &status) == 0;
 }
 
+// Whether the body came with a content coding (the engine decodes it on the way to the file).
+bool encoded(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* coding = headers ? soup_message_headers_get_list(headers, "Content-Encoding") : nullptr;
+    return coding && g_ascii_strcasecmp(coding, "identity") != 0 && *coding != '\0';
+}
+
 // The engine writes over the file it is given (ours) and, on failure, deletes it; a path that is
 // anything else is refused, so nothing of the user's is ever written over or deleted.
 void setDestination(WebKitDownload* download, const std::optional<std::string>& path) {
@@ -39,8 +47,20 @@ void setDestination(WebKitDownload* download, const std::optional<std::string>& 
 }  // namespace
 
 bool engineMayWrite(const std::string& path) {
-    return g_path_is_absolute(path.c_str()) && emptyFile(path) && !there(path + ".wkdownload") &&
-           !there(path + ".wkdownload~");
+    return g_path_is_absolute(path.c_str()) && emptyFile(path) &&
+           std::ranges::none_of(sideFileEndings, [&](std::string_view ending) { return there(path + std::string(ending)); });
+}
+
+// An encoded body decodes to more or less than it took on the wire, so its received count says
+// nothing against its length, except this: no encoder in use grows a body by more than a little
+// (deflate's stored blocks add 5 bytes to each 64 KiB, brotli's and zstd's raw blocks less, and
+// their headers and trailers a few bytes). A body that decoded to clearly less than what came must
+// have decoded to had it been whole was cut. A compressible body cut short cannot be told at all.
+bool cutShort(std::uint64_t announced, std::uint64_t received, bool encoded) {
+    if (announced == 0) return false;
+    if (!encoded) return received < announced;
+    constexpr std::uint64_t headers = 1024;
+    return received + received / 256 + headers < announced;
 }
 
 EngineDownload::EngineDownload(WebKitDownload* download, Identity identity, DownloadRegistry& registry)
@@ -65,6 +85,10 @@ std::int64_t EngineDownload::totalUnitCount() const {
 
 double EngineDownload::fractionCompleted() const {
     return webkit_download_get_estimated_progress(download_.get());
+}
+
+std::int64_t EngineDownload::receivedBytes() const {
+    return static_cast<std::int64_t>(webkit_download_get_received_data_length(download_.get()));
 }
 
 void EngineDownload::cancel() {
@@ -113,8 +137,8 @@ void EngineDownload::end() {
     // A server that closes early ends the download as finished without a failure: the length tells.
     bool complete = !failed_;
     if (WebKitURIResponse* response = webkit_download_get_response(download_.get())) {
-        const guint64 expected = webkit_uri_response_get_content_length(response);
-        if (!failed_ && expected > 0 && webkit_download_get_received_data_length(download_.get()) < expected) {
+        if (!failed_ && cutShort(webkit_uri_response_get_content_length(response),
+                                 webkit_download_get_received_data_length(download_.get()), encoded(response))) {
             complete = false;
             // The engine thinks it is done and leaves the cut-off file behind: a failed download must
             // not look like a file to open.

@@ -28,6 +28,7 @@ public:
     std::optional<Url> originalRequest() const override;
     std::int64_t totalUnitCount() const override;
     double fractionCompleted() const override;
+    std::int64_t receivedBytes() const override;
     void cancel() override;
 
     // Marks a download the shell started itself (startDownload), not one a response turned into.
@@ -73,5 +74,11 @@ private:
 // delegate's own, just made for it), beside which none of the engine's side files is there (it
 // writes into "<path>.wkdownload" and moves a file of that name aside to "<path>.wkdownload~").
 bool engineMayWrite(const std::string& path);
+
+// Whether a download the engine calls finished was cut short, from the length the server announced
+// (0: none), the bytes received (decoded, as they land in the file) and whether the body came with a
+// content coding. Neither the engine nor libsoup reports a body that ends early, whatever its
+// framing; only the announced length tells, and of an encoded body it is the encoded size.
+bool cutShort(std::uint64_t announced, std::uint64_t received, bool encoded);
 
 }  // namespace brindlow::gtk

@@ -111,16 +111,20 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     }
 
     auto delegate = navigationDelegate_.lock();
-    if (!delegate) return false;
     asked.targetFrame = activatedIn ? *activatedIn : topFrame();
-    auto once = decisionOnce(decision);
     if (isFormPost(action)) {
+        // Unanswered, the POST would leave without its marks, as a request other than the one
+        // asked for: it does not leave at all.
+        auto once = answerOnce(Ref<WebKitPolicyDecision>::retain(decision), webkit_policy_decision_ignore);
+        if (!delegate) return true;
         std::weak_ptr<Lifeline> life = lifeline_;
         delegate->decideActionPolicy(*this, asked, [once, life](ActionPolicy policy) {
             if (auto alive = life.lock(); alive && alive->view) alive->view->letFormPost(policy, once);
         });
         return true;
     }
+    if (!delegate) return false;
+    auto once = decisionOnce(decision);
     delegate->decideActionPolicy(*this, asked, [once](ActionPolicy policy) {
         switch (policy) {
         case ActionPolicy::allow: once->answer(webkit_policy_decision_use); break;

@@ -17,6 +17,20 @@ void selectFiles(WebKitFileChooserRequest* request, const std::optional<std::vec
     webkit_file_chooser_request_select_files(request, files.data());
 }
 
+// The kind of a capture or device-list request; none for any other permission.
+std::optional<MediaCaptureType> captureType(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return MediaCaptureType::deviceInfo;
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return std::nullopt;
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return MediaCaptureType::display;
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (audio && video) return MediaCaptureType::cameraAndMicrophone;
+    if (video) return MediaCaptureType::camera;
+    if (audio) return MediaCaptureType::microphone;
+    return std::nullopt;
+}
+
 void runMenuItem(GSimpleAction*, GVariant*, gpointer run) {
     auto& action = *static_cast<std::function<void()>*>(run);
     if (action) action();
@@ -106,26 +120,17 @@ gboolean EngineWebView::onRunFileChooser(WebKitWebView*, WebKitFileChooserReques
 gboolean EngineWebView::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
     auto delegate = me->uiDelegate_.lock();
-    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || !delegate || !me->allowsMediaCapture_) {
-        webkit_permission_request_deny(request);
-        return TRUE;
-    }
-    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
-    const bool video = webkit_user_media_permission_is_for_video_device(media);
-    if (webkit_user_media_permission_is_for_display_device(media) || (!audio && !video)) {
+    const auto type = captureType(request);
+    if (!type || !delegate || !me->allowsMediaCapture_) {
         webkit_permission_request_deny(request);
         return TRUE;
     }
     // The web process extension lets only the top frame's own document ask, so the asker is the
     // top frame and its origin the view's.
     const FrameInfo frame = me->topFrame();
-    const MediaCaptureType type = audio && video ? MediaCaptureType::cameraAndMicrophone
-                                  : video       ? MediaCaptureType::camera
-                                                : MediaCaptureType::microphone;
     // Denied when the answer is dropped.
     auto once = answerOnce(Ref<WebKitPermissionRequest>::retain(request), webkit_permission_request_deny);
-    delegate->requestMediaCapture(*me, frame.securityOrigin, frame, type, [once](PermissionDecision decision) {
+    delegate->requestMediaCapture(*me, frame.securityOrigin, frame, *type, [once](PermissionDecision decision) {
         once->answer(decision == PermissionDecision::grant ? webkit_permission_request_allow
                                                            : webkit_permission_request_deny);
     });

@@ -44,7 +44,7 @@ SecurityOrigin originOf(const std::optional<Url>& url) {
 // The page's promise: settled by the core's answer, or rejected when the answer is dropped.
 void settle(PageReply& reply, const std::optional<nlohmann::json>& value, const std::optional<std::string>& error) {
     if (value)
-        reply.resolve(value->dump());
+        reply.resolve(json::write(*value));
     else
         reply.reject(error.value_or("No reply"));
 }
@@ -58,7 +58,7 @@ void rejectUnanswered(PageReply& reply) {
 // values are made in the context the message came from.
 void settle(WebKitScriptMessageReply* reply, JSCContext* context, const std::optional<nlohmann::json>& value,
             const std::optional<std::string>& error) {
-    auto result = value ? Ref<JSCValue>::adopt(jsc_value_new_from_json(context, value->dump().c_str())) : Ref<JSCValue>();
+    auto result = value ? Ref<JSCValue>::adopt(jsc_value_new_from_json(context, json::write(*value).c_str())) : Ref<JSCValue>();
     if (result)
         webkit_script_message_reply_return_value(reply, result.get());
     else

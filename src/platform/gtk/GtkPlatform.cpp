@@ -5,10 +5,10 @@
 
 namespace brindlow::gtk {
 
-GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
-    : app_(settings.appId, drawing_),
+GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings, DesktopApplication& app, const GpuDrawing& drawing)
+    : app_(app),
       network_(settings.appId, settings.network),
-      engine_(network_, settings.webApp, &drawing_, settings.mockCaptureDevices),
+      engine_(network_, settings.webApp, &drawing, settings.mockCaptureDevices),
       cookies_(network_.get()),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),
@@ -18,7 +18,7 @@ GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
       keepAwake_(app_.get()),
       deviceKeys_("/dev/tpmrm0"),
       background_(loop_),
-      ownerConfirmation_(background_, pamService),
+      ownerConfirmation_(pamService),
       platform_{loop_,      loop_,  loop_,      app_,      engine_,     cookies_, http_,   notifications_, defaults_,
                 opener_,    pasteboard_, files_, process_, loginItem_, keepAwake_, random_, crypto_,        keystore_,
                 deviceKeys_, background_, ownerConfirmation_} {}

@@ -4,6 +4,7 @@
 #include <ftw.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Json.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -43,7 +45,7 @@ std::string quarantineText(const Quarantine& quarantine) {
         {"agentBundleIdentifier", quarantine.agentBundleIdentifier},
         {"timeStamp", quarantine.timeStamp.sinceEpoch},
     };
-    return value.dump();
+    return json::write(value);
 }
 
 std::optional<Quarantine> quarantineFromText(const std::string& text, std::optional<std::string> origin) {
@@ -96,9 +98,21 @@ bool LocalFiles::createDirectories(const std::string& path) {
 NewFile LocalFiles::createNewFile(const std::string& path) {
     // O_EXCL: made here and now, or not at all; a link is never followed.
     const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? NewFile::taken : NewFile::failed;
+    if (fd < 0) return {errno == EEXIST ? NewFile::Outcome::taken : NewFile::Outcome::failed};
+    // Of the file just opened, not of whatever the path names a moment later.
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
     g_close(fd, nullptr);
-    return NewFile::made;
+    if (!known) return {NewFile::Outcome::made};
+    return {NewFile::Outcome::made, FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                                 static_cast<std::uint64_t>(status.st_ino)}};
+}
+
+bool LocalFiles::removeEmptyFile(const std::string& path, const FileIdentity& made) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return false;
+    const FileIdentity there{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return there == made && g_unlink(path.c_str()) == 0;
 }
 
 bool LocalFiles::removeTree(const std::string& path) {

@@ -13,6 +13,7 @@ public:
     bool exists(const std::string& path) const override;
     bool createDirectories(const std::string& path) override;
     NewFile createNewFile(const std::string& path) override;
+    bool removeEmptyFile(const std::string& path, const FileIdentity& made) override;
     bool removeTree(const std::string& path) override;
     bool setQuarantine(const std::string& path, const Quarantine& quarantine) override;
     std::optional<Quarantine> quarantine(const std::string& path) const override;

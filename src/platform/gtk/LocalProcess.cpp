@@ -9,6 +9,11 @@ std::int64_t LocalProcess::pid() const {
     return static_cast<std::int64_t>(getpid());
 }
 
+bool LocalProcess::canStart(const std::string& executable) const {
+    return g_path_is_absolute(executable.c_str()) && g_file_test(executable.c_str(), G_FILE_TEST_IS_REGULAR) &&
+           g_file_test(executable.c_str(), G_FILE_TEST_IS_EXECUTABLE);
+}
+
 bool LocalProcess::launch(const std::string& executable, const std::vector<std::string>& arguments) {
     if (executable.empty() || !g_path_is_absolute(executable.c_str())) return false;
     std::vector<char*> argv;

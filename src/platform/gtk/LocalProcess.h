@@ -11,6 +11,7 @@ public:
 
     std::int64_t pid() const override;
     std::string executablePath() const override { return executable_; }
+    bool canStart(const std::string& executable) const override;
     bool launch(const std::string& executable, const std::vector<std::string>& arguments) override;
 
 private:

@@ -13,7 +13,9 @@
 #include <openssl/param_build.h>
 #include <openssl/provider.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace brindlow::gtk {
 
@@ -34,6 +36,8 @@ using ParamBuilder = std::unique_ptr<OSSL_PARAM_BLD, FreeWithOpenSsl<OSSL_PARAM_
 using Params = std::unique_ptr<OSSL_PARAM, FreeWithOpenSsl<OSSL_PARAM_free>>;
 using Encoder = std::unique_ptr<OSSL_ENCODER_CTX, FreeWithOpenSsl<OSSL_ENCODER_CTX_free>>;
 using Decoder = std::unique_ptr<OSSL_DECODER_CTX, FreeWithOpenSsl<OSSL_DECODER_CTX_free>>;
+using Rand = std::unique_ptr<EVP_RAND, FreeWithOpenSsl<EVP_RAND_free>>;
+using RandContext = std::unique_ptr<EVP_RAND_CTX, FreeWithOpenSsl<EVP_RAND_CTX_free>>;
 
 // Keys of the TPM are read, made and used by the tpm2 provider only: the default provider would
 // read the blob as a plain key and then fail to sign with it.
@@ -120,17 +124,43 @@ Key tpmKey(OSSL_LIB_CTX* context, std::span<const std::uint8_t> wrapped) {
 
 OpenSslDeviceKeys::OpenSslDeviceKeys(std::string tpmDevice) : tpmDevice_(std::move(tpmDevice)) {}
 
-OpenSslDeviceKeys::~OpenSslDeviceKeys() {
-    if (tpmProvider_) OSSL_PROVIDER_unload(tpmProvider_);
-    if (defaultProvider_) OSSL_PROVIDER_unload(defaultProvider_);
-    OSSL_LIB_CTX_free(tpm_);
-}
+OpenSslDeviceKeys::~OpenSslDeviceKeys() { dropTpm(); }
 
 bool OpenSslDeviceKeys::hardwareAvailable() const {
+    // The object is never const itself; the decision is made once, on first asking.
+    std::call_once(decided_, [this] { hardware_ = const_cast<OpenSslDeviceKeys*>(this)->tpmUsable(); });
+    return hardware_;
+}
+
+// Without the provider every key of the TPM would fail to be made, so a TPM it cannot reach counts
+// as none and the software key is used.
+bool OpenSslDeviceKeys::tpmUsable() {
     const int device = ::open(tpmDevice_.c_str(), O_RDWR | O_CLOEXEC);
     if (device < 0) return false;
     ::close(device);
-    return true;
+    const std::lock_guard hold(tpmUse_);
+    return quietly([&] { return tpm() != nullptr; });
+}
+
+bool OpenSslDeviceKeys::hardwareAnswers() {
+    const std::lock_guard hold(tpmUse_);
+    return quietly([&] {
+        OSSL_LIB_CTX* context = tpm();
+        const Rand rand(context ? EVP_RAND_fetch(context, "CTR-DRBG", byTpm) : nullptr);
+        const RandContext random(rand ? EVP_RAND_CTX_new(rand.get(), nullptr) : nullptr);
+        std::array<unsigned char, 8> bytes{};
+        const bool answers = random && EVP_RAND_instantiate(random.get(), 0, 0, nullptr, 0, nullptr) == 1 &&
+                             EVP_RAND_generate(random.get(), bytes.data(), bytes.size(), 0, 0, nullptr, 0) == 1;
+        // A connection that failed once may stay failed: the next use connects afresh.
+        if (!answers) dropTpm();
+        return answers;
+    });
+}
+
+void OpenSslDeviceKeys::dropTpm() {
+    if (tpmProvider_) OSSL_PROVIDER_unload(std::exchange(tpmProvider_, nullptr));
+    if (defaultProvider_) OSSL_PROVIDER_unload(std::exchange(defaultProvider_, nullptr));
+    OSSL_LIB_CTX_free(std::exchange(tpm_, nullptr));
 }
 
 OSSL_LIB_CTX* OpenSslDeviceKeys::tpm() {

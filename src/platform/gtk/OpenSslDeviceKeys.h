@@ -16,7 +16,8 @@ namespace brindlow::gtk {
 // resource manager). Every call may come from any thread; the TPM is used by one at a time.
 class OpenSslDeviceKeys final : public DeviceKeys {
 public:
-    // `tpmDevice` is the device whose opening says the shell may use a TPM here.
+    // `tpmDevice` is the device whose opening, together with the provider loading, says the shell
+    // may use a TPM here.
     explicit OpenSslDeviceKeys(std::string tpmDevice);
     OpenSslDeviceKeys(const OpenSslDeviceKeys&) = delete;
     OpenSslDeviceKeys& operator=(const OpenSslDeviceKeys&) = delete;
@@ -33,16 +34,24 @@ public:
 
     std::optional<std::vector<std::uint8_t>> makeHardwareKey(const Asking& asking) override;
     std::optional<PublicKeyBytes> hardwarePublicKey(std::span<const std::uint8_t> wrapped, const Asking& asking) override;
+    // Asks the TPM for a few random bytes.
+    bool hardwareAnswers() override;
     std::optional<std::vector<std::uint8_t>> hardwareSignature(std::span<const std::uint8_t> wrapped,
                                                                std::span<const std::uint8_t> data,
                                                                const Asking& asking) override;
 
 private:
+    // Whether the device opens and the provider loads for it; makes no key.
+    bool tpmUsable();
     // The library context with the tpm2 provider loaded; null when it cannot be loaded. Call with
     // `tpmUse_` held.
     ossl_lib_ctx_st* tpm();
+    // Unloads the provider, so that the next use connects to the TPM afresh.
+    void dropTpm();
 
     std::string tpmDevice_;
+    mutable std::once_flag decided_;
+    mutable bool hardware_ = false;
     std::mutex tpmUse_;
     ossl_lib_ctx_st* tpm_ = nullptr;
     ossl_provider_st* tpmProvider_ = nullptr;

@@ -4,30 +4,66 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/gtk/DesktopWindow.h"
+#include "platform/gtk/Owned.h"
 #include "platform/gtk/PamPasswordCheck.h"
 
 namespace brindlow::gtk {
 
 namespace {
 
-// One dialog and the answer it owes. Its signal handlers share it; whichever way the dialog ends (a
-// button, Return, Escape, the close button, its window going away), `done` is answered exactly once.
+// Tries one dialog gives before it answers "not confirmed", as sudo does.
+constexpr int triesAllowed = 3;
+// Checks that may run at once, hung ones included: past them a try fails at once rather than leave
+// one more thread waiting on a module that does not return.
+constexpr int checksAtOnce = 4;
+// Of what the modules say during one check, this many messages, each cut to this many characters.
+constexpr int messagesShown = 20;
+constexpr glong messageLength = 300;
+
+constexpr const char* wrongPassword = "Sorry, that didn't work. Try again.";
+
+struct PasswordDialog;
+using Shared = std::shared_ptr<PasswordDialog>;
+using Weak = std::weak_ptr<PasswordDialog>;
+
+// A module's message as the dialog shows it: valid UTF-8, one paragraph, not too long.
+std::string shown(const std::string& text) {
+    std::string valid = takeString(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+    while (!valid.empty() && g_ascii_isspace(valid.back())) valid.pop_back();
+    if (g_utf8_strlen(valid.c_str(), -1) <= messageLength) return valid;
+    return takeString(g_utf8_substring(valid.c_str(), 0, messageLength)) + "\u2026";
+}
+
+// One dialog and the answer it owes. Its signal handlers share it; the checks' threads and the time
+// limit hold it weakly. Whichever way the dialog ends (a button, Return, Escape, the close button,
+// its window going away, the time limit), `done` is answered exactly once.
 struct PasswordDialog {
     GtkWindow* window = nullptr;  // null once destroyed
     GtkWidget* entry = nullptr;
     GtkWidget* confirmButton = nullptr;
     GtkWidget* cancelButton = nullptr;
-    BackgroundQueue* background = nullptr;
+    GtkWidget* note = nullptr;
     std::string service;
+    std::chrono::milliseconds limit{};
+    std::shared_ptr<std::atomic<int>> running;
     Once<void(bool)> done;
+    int triesLeft = triesAllowed;
+    // The try being checked: the word of an earlier one is dropped.
+    unsigned attempt = 0;
     bool checking = false;
+    guint limitSource = 0;
 
     void answer(bool confirmed) {
         if (!done) return;
         auto owed = std::move(done);
+        checking = false;
+        if (limitSource != 0) g_source_remove(std::exchange(limitSource, 0));
         if (window) {
             // The entry lets go of the focus first, so its cursor stops before the window goes.
             gtk_window_set_focus(window, nullptr);
@@ -36,26 +72,133 @@ struct PasswordDialog {
         owed(confirmed);
     }
 
-    void cancel() {
-        if (!checking) answer(false);
+    // Always possible: a check still running is left to finish alone, and its answer is dropped.
+    void cancel() { answer(false); }
+
+    void check(const Shared& self);
+
+    bool current(unsigned word) const { return done && checking && word == attempt; }
+
+    void heard(unsigned word, const std::string& text) {
+        if (current(word)) say(shown(text));
     }
 
-    // Takes the password out of the entry (which wipes its own copy) and checks it off the main loop.
-    void check(const std::shared_ptr<PasswordDialog>& self) {
-        if (checking || !done) return;
-        const char* typed = gtk_editable_get_text(GTK_EDITABLE(entry));
-        SecretBytes password(std::span(reinterpret_cast<const std::uint8_t*>(typed), typed ? std::strlen(typed) : 0));
-        gtk_editable_set_text(GTK_EDITABLE(entry), "");
-        checking = true;
-        for (GtkWidget* widget : {entry, confirmButton, cancelButton}) gtk_widget_set_sensitive(widget, FALSE);
-        runInBackground(
-            *background,
-            [service = service, password = std::move(password)] { return pamAccepts(service, sessionOwner(), password); },
-            [self](bool accepted) { self->answer(accepted); });
+    void checked(unsigned word, bool accepted) {
+        if (!current(word)) return;
+        checking = false;
+        if (limitSource != 0) g_source_remove(std::exchange(limitSource, 0));
+        if (accepted || --triesLeft <= 0) {
+            answer(accepted);
+            return;
+        }
+        setChecking(false);
+        say(wrongPassword);
+        gtk_widget_grab_focus(entry);
+    }
+
+    void tookTooLong(unsigned word) {
+        if (!current(word)) return;
+        limitSource = 0;  // its source ends with this call
+        answer(false);
+    }
+
+    void setChecking(bool on) {
+        checking = on;
+        // The entry gives up the focus before it goes insensitive; Escape still reaches the window.
+        if (on && window) gtk_window_set_focus(window, nullptr);
+        for (GtkWidget* widget : {entry, confirmButton}) gtk_widget_set_sensitive(widget, on ? FALSE : TRUE);
+    }
+
+    void say(const std::string& text) {
+        gtk_label_set_text(GTK_LABEL(note), text.c_str());
+        gtk_widget_set_visible(note, text.empty() ? FALSE : TRUE);
     }
 };
 
-using Shared = std::shared_ptr<PasswordDialog>;
+// What a check's thread hands to the main loop: a module's message, or the answer.
+struct Word {
+    Weak dialog;
+    unsigned attempt = 0;
+    std::optional<bool> accepted;  // none: a message
+    std::string message;
+};
+
+// Callable from any thread: GLib's default main context outlives every dialog and every owner, so
+// a check that returns after both are gone finds nothing to touch but the weak pointer.
+void post(Word word) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            const auto& posted = *static_cast<Word*>(data);
+            if (const Shared dialog = posted.dialog.lock()) {
+                if (posted.accepted) {
+                    dialog->checked(posted.attempt, *posted.accepted);
+                } else {
+                    dialog->heard(posted.attempt, posted.message);
+                }
+            }
+            return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Word>(std::move(word)).release(),
+        +[](gpointer data) { std::unique_ptr<Word> owned(static_cast<Word*>(data)); });
+}
+
+// Everything one check needs, owned by its thread, which may outlive the dialog and its owner.
+struct Check {
+    std::string service;
+    SecretBytes password;
+    Weak dialog;
+    unsigned attempt = 0;
+    std::shared_ptr<std::atomic<int>> running;
+};
+
+void runCheck(Check check) {
+    int messages = 0;
+    // The user's name may come from a directory server: it is looked up here too, off the main loop.
+    const bool accepted = pamAccepts(check.service, sessionOwner(), check.password, [&](const std::string& text) {
+        if (messages++ < messagesShown) post(Word{check.dialog, check.attempt, std::nullopt, text});
+    });
+    post(Word{check.dialog, check.attempt, accepted, {}});
+    check.running->fetch_sub(1);
+}
+
+struct LimitWatch {
+    Weak dialog;
+    unsigned attempt = 0;
+};
+
+// Takes the password out of the entry (which wipes its own copy) and checks it on a thread of its
+// own, within the time limit.
+void PasswordDialog::check(const Shared& self) {
+    if (checking || !done) return;
+    const char* typed = gtk_editable_get_text(GTK_EDITABLE(entry));
+    SecretBytes password(std::span(reinterpret_cast<const std::uint8_t*>(typed), typed ? std::strlen(typed) : 0));
+    gtk_editable_set_text(GTK_EDITABLE(entry), "");
+    if (running->load() >= checksAtOnce) {
+        answer(false);
+        return;
+    }
+    ++attempt;
+    say("");
+    setChecking(true);
+    running->fetch_add(1);
+    try {
+        std::thread(runCheck, Check{service, std::move(password), self, attempt, running}).detach();
+    } catch (const std::system_error&) {
+        running->fetch_sub(1);
+        answer(false);
+        return;
+    }
+    limitSource = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(limit.count()),
+        +[](gpointer data) -> gboolean {
+            const auto& watch = *static_cast<LimitWatch*>(data);
+            if (const Shared dialog = watch.dialog.lock()) dialog->tookTooLong(watch.attempt);
+            return G_SOURCE_REMOVE;
+        },
+        std::make_unique<LimitWatch>(LimitWatch{self, attempt}).release(),
+        +[](gpointer data) { std::unique_ptr<LimitWatch> owned(static_cast<LimitWatch*>(data)); });
+}
 
 Shared& shared(gpointer data) { return *static_cast<Shared*>(data); }
 
@@ -78,13 +221,14 @@ GtkWidget* label(const std::string& text, bool heading) {
 
 }  // namespace
 
-PamOwnerConfirmation::PamOwnerConfirmation(BackgroundQueue& background, std::string service)
-    : background_(background), service_(std::move(service)) {}
+PamOwnerConfirmation::PamOwnerConfirmation(std::string service, std::chrono::milliseconds limit)
+    : service_(std::move(service)), limit_(limit), running_(std::make_shared<std::atomic<int>>(0)) {}
 
 void PamOwnerConfirmation::confirm(Window& window, const std::string& reason, Once<void(bool)> done) {
     auto dialog = std::make_shared<PasswordDialog>();
-    dialog->background = &background_;
     dialog->service = service_;
+    dialog->limit = limit_;
+    dialog->running = running_;
     dialog->done = std::move(done);
 
     GtkWindow* shown = GTK_WINDOW(gtk_window_new());
@@ -110,6 +254,10 @@ void PamOwnerConfirmation::confirm(Window& window, const std::string& reason, On
     dialog->entry = gtk_password_entry_new();
     gtk_accessible_update_property(GTK_ACCESSIBLE(dialog->entry), GTK_ACCESSIBLE_PROPERTY_LABEL, "Password", -1);
     gtk_box_append(GTK_BOX(box), dialog->entry);
+    // What the modules say while they check, or that the password did not work.
+    dialog->note = label("", false);
+    gtk_widget_set_visible(dialog->note, FALSE);
+    gtk_box_append(GTK_BOX(box), dialog->note);
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
     dialog->cancelButton = gtk_button_new_with_label("Cancel");
@@ -135,7 +283,7 @@ void PamOwnerConfirmation::confirm(Window& window, const std::string& reason, On
             G_CALLBACK(+[](GtkPasswordEntry*, gpointer data) { shared(data)->check(shared(data)); }), dialog);
     connect(dialog->cancelButton, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) { shared(data)->cancel(); }),
             dialog);
-    // Closing the dialog cancels it, except while the password is being checked.
+    // Closing the dialog cancels it, even while the password is being checked.
     connect(shown, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
                 shared(data)->cancel();
                 return TRUE;

@@ -21,16 +21,27 @@ void dropAnswers(pam_response* answers, int count) {
     std::free(answers);
 }
 
+// What the conversation works with: the password it answers with, and where messages go.
+struct Conversation {
+    const SecretBytes& password;
+    const PamMessage& told;
+};
+
 // Answers every question PAM asks without echo with the password, and nothing else: a service that
-// asks for more than a password is not one this dialog can serve. PAM wipes and frees the answers.
+// asks for more than a password is not one this dialog can serve. Messages go to the caller. PAM
+// wipes and frees the answers.
 int converse(int count, const pam_message** messages, pam_response** responses, void* data) {
     if (count <= 0 || count > PAM_MAX_NUM_MSG) return PAM_CONV_ERR;
-    const auto& password = *static_cast<const SecretBytes*>(data);
+    const auto& conversation = *static_cast<const Conversation*>(data);
+    const SecretBytes& password = conversation.password;
     auto* answers = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
     if (!answers) return PAM_BUF_ERR;
     for (int i = 0; i < count; ++i) {
         const int style = messages[i]->msg_style;
-        if (style == PAM_ERROR_MSG || style == PAM_TEXT_INFO) continue;
+        if (style == PAM_ERROR_MSG || style == PAM_TEXT_INFO) {
+            if (conversation.told && messages[i]->msg) conversation.told(messages[i]->msg);
+            continue;
+        }
         auto* copy = style == PAM_PROMPT_ECHO_OFF ? static_cast<char*>(std::malloc(password.size() + 1)) : nullptr;
         if (!copy) {
             dropAnswers(answers, i);
@@ -46,16 +57,19 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
 
 }  // namespace
 
-bool pamAccepts(const std::string& service, const std::string& user, const SecretBytes& password) {
+bool pamAccepts(const std::string& service, const std::string& user, const SecretBytes& password,
+                const PamMessage& told) {
     if (user.empty() || password.empty()) return false;
     // A password with a NUL in it cannot be handed over whole: refuse it rather than cut it short.
     for (std::uint8_t byte : password.bytes())
         if (byte == 0) return false;
-    const pam_conv conversation{converse, const_cast<SecretBytes*>(&password)};  // read only, by converse
+    Conversation talk{password, told};
+    const pam_conv conversation{converse, &talk};
     pam_handle_t* handle = nullptr;
     if (pam_start(service.c_str(), user.c_str(), &conversation, &handle) != PAM_SUCCESS) return false;
-    int status = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
-    if (status == PAM_SUCCESS) status = pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+    // Not silent: what the modules say ("Place your finger on the reader") is shown to the owner.
+    int status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    if (status == PAM_SUCCESS) status = pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
     pam_end(handle, status);
     return status == PAM_SUCCESS;
 }

@@ -11,9 +11,9 @@
 namespace brindlow::gtk {
 
 // One worker thread, started on first use, runs the work in the order it came and posts each
-// continuation to the main queue. Work here waits on devices, the keyring and the password check,
-// one at a time. When the queue goes, work not started yet is dropped and the piece running is
-// waited for.
+// continuation to the main queue. Work here waits on devices and the keyring, one at a time (the
+// password check has threads of its own: a PAM module may never return). When the queue goes, work
+// not started yet is dropped and the piece running is waited for.
 class WorkerBackgroundQueue final : public BackgroundQueue {
 public:
     explicit WorkerBackgroundQueue(MainQueue& main);

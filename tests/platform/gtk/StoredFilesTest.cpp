@@ -1,9 +1,12 @@
 #include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/gtk/AutostartLoginItem.h"
@@ -12,6 +15,7 @@
 #include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/Ref.h"
 #include "platform/gtk/WindowFrames.h"
 #include "UnderCi.h"
 
@@ -112,6 +116,46 @@ TEST(AutostartLoginItem, TurningOnAnEntryTheDesktopSwitchedOffTurnsItOn) {
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
 }
 
+bool writeProgram(const std::string& path) {
+    const std::string folder = takeString(g_path_get_dirname(path.c_str()));
+    return g_mkdir_with_parents(folder.c_str(), 0755) == 0 && g_file_set_contents(path.c_str(), "#!/bin/sh\n", -1, nullptr) &&
+           g_chmod(path.c_str(), 0755) == 0;
+}
+
+TEST(AutostartLoginItem, TheEntryNamesTheProgramWhereThePathFindsThisVeryExecutable) {
+    TempFolder folder;
+    const std::string installed = folder.file("usr/bin/brindlow");
+    const std::string other = folder.file("opt/bin/brindlow");
+    const std::string link = folder.file("link/brindlow");
+    ASSERT_TRUE(writeProgram(installed));
+    ASSERT_TRUE(writeProgram(other));
+    ASSERT_EQ(g_mkdir_with_parents(folder.file("link").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(installed.c_str(), link.c_str()), 0);
+    ASSERT_EQ(g_mkdir_with_parents(folder.file("empty").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::string searchPath;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"first on the PATH", folder.file("empty") + ":" + folder.file("usr/bin"), "brindlow"},
+        {"on the PATH through a link", folder.file("link"), "brindlow"},
+        {"another program of the name comes first", folder.file("opt/bin") + ":" + folder.file("usr/bin"), installed},
+        {"not on the PATH", folder.file("empty") + ":/nonexistent", installed},
+        {"a relative PATH entry is no place to start from", "usr/bin", installed},
+        {"no PATH", "", installed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(autostartProgram(installed, c.searchPath), c.program) << c.name;
+}
+
+TEST(AutostartLoginItem, AnEntryByNameStartsThatNameAndIsSkippedOnceItIsGone) {
+    const std::string text = autostartEntry("brindlow");
+    auto file = Ref<GKeyFile>::adopt(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_data(file.get(), text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr));
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr)), "brindlow");
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "TryExec", nullptr)), "brindlow");
+}
+
 bool copyProgram(const std::string& from, const std::string& to) {
     gchar* bytes = nullptr;
     gsize size = 0;
@@ -194,24 +238,84 @@ TEST(LocalFiles, ANewFileIsMadeOnlyWhereNothingIs) {
     TempFolder folder;
     LocalFiles files;
     const std::string path = folder.file("report.pdf");
-    EXPECT_EQ(files.createNewFile(path), NewFile::made);
+    EXPECT_EQ(files.createNewFile(path).outcome, NewFile::Outcome::made);
     EXPECT_TRUE(files.exists(path));
-    EXPECT_EQ(files.createNewFile(path), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(path).outcome, NewFile::Outcome::taken);
 
     ASSERT_TRUE(g_file_set_contents(folder.file("target.txt").c_str(), "the user's", -1, nullptr));
     ASSERT_EQ(symlink(folder.file("target.txt").c_str(), folder.file("link.txt").c_str()), 0);
     ASSERT_EQ(symlink(folder.file("nowhere").c_str(), folder.file("dangling.txt").c_str()), 0);
-    EXPECT_EQ(files.createNewFile(folder.file("link.txt")), NewFile::taken);
-    EXPECT_EQ(files.createNewFile(folder.file("dangling.txt")), NewFile::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("link.txt")).outcome, NewFile::Outcome::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("dangling.txt")).outcome, NewFile::Outcome::taken);
     EXPECT_FALSE(files.exists(folder.file("nowhere"))) << "a dangling link is not followed";
     gchar* text = nullptr;
     ASSERT_TRUE(g_file_get_contents(folder.file("target.txt").c_str(), &text, nullptr, nullptr));
     EXPECT_STREQ(GCharPtr(text).get(), "the user's");
 
     ASSERT_TRUE(files.createDirectories(folder.file("a folder")));
-    EXPECT_EQ(files.createNewFile(folder.file("a folder")), NewFile::taken);
-    EXPECT_EQ(files.createNewFile(folder.file("missing/report.pdf")), NewFile::failed);
-    EXPECT_EQ(files.createNewFile(folder.file("report.pdf/inside")), NewFile::failed);
+    EXPECT_EQ(files.createNewFile(folder.file("a folder")).outcome, NewFile::Outcome::taken);
+    EXPECT_EQ(files.createNewFile(folder.file("missing/report.pdf")).outcome, NewFile::Outcome::failed);
+    EXPECT_EQ(files.createNewFile(folder.file("report.pdf/inside")).outcome, NewFile::Outcome::failed);
+}
+
+TEST(LocalFiles, OnlyTheEmptyFileMadeIsRemovedAgain) {
+    TempFolder folder;
+    LocalFiles files;
+    const std::string path = folder.file("report.zip");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool removed;
+    } cases[] = {
+        {"still the empty file made", [] {}, true},
+        {"written into", [&] { std::ofstream(path, std::ios::app) << "data"; }, false},
+        // Saved beside it and moved over it, as programs save: a file of its own, though empty too.
+        {"another empty file in its place", [&] {
+             ASSERT_TRUE(g_file_set_contents(folder.file("other").c_str(), "", 0, nullptr));
+             ASSERT_EQ(g_rename(folder.file("other").c_str(), path.c_str()), 0);
+         }, false},
+        {"a link in its place", [&] {
+             ASSERT_EQ(g_unlink(path.c_str()), 0);
+             ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), path.c_str()), 0);
+         }, false},
+        {"a folder in its place", [&] {
+             ASSERT_EQ(g_unlink(path.c_str()), 0);
+             ASSERT_TRUE(files.createDirectories(path));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.removeTree(path);
+        const NewFile made = files.createNewFile(path);
+        ASSERT_EQ(made.outcome, NewFile::Outcome::made);
+        c.meanwhile();
+        EXPECT_EQ(files.removeEmptyFile(path, made.identity), c.removed);
+        EXPECT_EQ(files.exists(path) || g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK), !c.removed);
+    }
+    EXPECT_FALSE(files.removeEmptyFile(folder.file("missing"), FileIdentity{}));
+}
+
+TEST(EngineDownload, TheAnnouncedLengthTellsACutOffBodyEvenWhenItCameEncoded) {
+    const struct {
+        const char* name;
+        std::uint64_t announced;
+        std::uint64_t received;
+        bool encoded;
+        bool cut;
+    } cases[] = {
+        {"a whole plain body", 65536, 65536, false, false},
+        {"a plain body cut short", 65536, 30000, false, true},
+        {"one byte short", 65536, 65535, false, true},
+        {"no length announced", 0, 30000, false, false},
+        {"no length, encoded", 0, 30000, true, false},
+        {"a whole incompressible body grows a little in gzip", 65574, 65536, true, false},
+        {"a whole compressible body shrinks", 189, 72000, true, false},
+        {"an incompressible body cut half-way", 65574, 32767, true, true},
+        {"a large body grown by gzip's stored blocks", 100'000'000 + 7'630 + 18, 100'000'000, true, false},
+        {"a compressible body cut short cannot be told", 189, 28135, true, false},
+        {"an empty encoded body", 20, 0, true, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutShort(c.announced, c.received, c.encoded), c.cut) << c.name;
 }
 
 TEST(EngineDownload, TheEngineWritesOnlyOverAnEmptyFileOfOursWithNothingBesideIt) {

@@ -24,6 +24,21 @@
     guard: () => {
       addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = ''; });
     },
+    // Asks to capture ("camera", "microphone", "both" or "display") and says what came of it: the
+    // live tracks' kinds (stopped at once), or the error's name.
+    capture: async (c) => {
+      const devices = navigator.mediaDevices;
+      if (!devices) return { error: 'no mediaDevices' };
+      try {
+        const stream = c.kind === 'display' ? await devices.getDisplayMedia({ video: true })
+          : await devices.getUserMedia({ audio: c.kind !== 'camera', video: c.kind !== 'microphone' });
+        const tracks = stream.getTracks().map((t) => t.kind + ':' + t.readyState).sort();
+        for (const t of stream.getTracks()) t.stop();
+        return { tracks };
+      } catch (e) {
+        return { error: String(e && e.name || e) };
+      }
+    },
     // Every key the page gets from now on is reported.
     listen: () => {
       addEventListener('keydown', (e) => standin.report('key', {

@@ -57,7 +57,11 @@ SoftwareTpm::SoftwareTpm() {
     if (!mkdtemp(folder)) return;
     state_ = folder;
     port_ = freePortPair();
-    if (port_ == 0) return;
+    if (port_ != 0) start();
+}
+
+bool SoftwareTpm::start() {
+    if (pid_ > 0 || port_ == 0) return false;
     std::vector<std::string> args = {"swtpm",
                                      "socket",
                                      "--tpm2",
@@ -73,14 +77,25 @@ SoftwareTpm::SoftwareTpm() {
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "swtpm", nullptr, nullptr, argv.data(), environ) != 0) return;
+    if (posix_spawnp(&pid, "swtpm", nullptr, nullptr, argv.data(), environ) != 0) return false;
     pid_ = pid;
-    for (int wait = 0; wait < 200 && !accepts(port_); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int wait = 0; wait < 200; ++wait) {
+        if (accepts(port_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+void SoftwareTpm::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
 }
 
 SoftwareTpm::~SoftwareTpm() {
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        ::kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
     if (!state_.empty()) std::filesystem::remove_all(state_);

@@ -18,6 +18,11 @@ public:
     // What TPM2OPENSSL_TCTI names to reach it.
     std::string tcti() const;
 
+    // Ends it at once, as a crash would; its state stays.
+    void kill();
+    // Starts it again with its state, on the same port; true when it accepts connections.
+    bool start();
+
 private:
     std::filesystem::path state_;
     int port_ = 0;

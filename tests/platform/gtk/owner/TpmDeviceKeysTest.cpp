@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
 #include "identity/HushvaultKey.h"
 #include "identity/SignatureCheck.h"
 #include "owner/OwnerSession.h"
@@ -85,6 +91,55 @@ TEST_F(TpmDeviceKey, TheStoredKeyDoesNotLoadOnAnotherComputer) {
     EXPECT_EQ(keys->hardwarePublicKey(wrapped, std::nullopt), made->publicKey());
 }
 
+TEST_F(TpmDeviceKey, AKeyAnotherTpmRefusesIsReplacedAtTheNextSetup) {
+    Platform platform = platformWith(*keys);
+    const auto made = HushvaultKey::load(platform, true, std::nullopt);
+    ASSERT_TRUE(made);
+    const auto stored = sim.keystore.items;
+
+    // The same keyring on a computer whose TPM was reset: the TPM answers, and refuses the blob.
+    SoftwareTpm resetTpm;
+    ASSERT_TRUE(resetTpm.running());
+    auto resetKeys = onComputer(resetTpm);
+    Platform reset = platformWith(*resetKeys);
+    EXPECT_TRUE(resetKeys->hardwareAnswers());
+    EXPECT_FALSE(HushvaultKey::load(reset, false, std::nullopt));
+    const auto replaced = HushvaultKey::load(reset, true, std::nullopt);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced->publicKey(), made->publicKey());
+    EXPECT_NE(sim.keystore.items, stored);
+}
+
+TEST_F(TpmDeviceKey, AStoredKeyOutlivesATpmThatStopsAnsweringForAWhile) {
+    // A software TPM that goes away breaks its connection; the device's does not, but the same
+    // holds for any spell in which the TPM does not answer.
+    signal(SIGPIPE, SIG_IGN);
+    Platform platform = platformWith(*keys);
+    ASSERT_TRUE(keys->hardwareAvailable());
+    const auto made = HushvaultKey::load(platform, true, std::nullopt);
+    ASSERT_TRUE(made);
+    const auto stored = sim.keystore.items;
+
+    tpm.kill();
+    EXPECT_FALSE(keys->hardwareAnswers());
+    EXPECT_FALSE(HushvaultKey::load(platform, true, std::nullopt));
+    EXPECT_FALSE(HushvaultKey::load(platform, false, std::nullopt));
+    EXPECT_EQ(sim.keystore.items, stored);
+    EXPECT_TRUE(keys->hardwareAvailable());
+
+    // Back, it loads the same key again, and signs with it.
+    ASSERT_TRUE(tpm.start());
+    EXPECT_TRUE(keys->hardwareAnswers());
+    const auto again = HushvaultKey::load(platform, true, std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->publicKey(), made->publicKey());
+    EXPECT_EQ(sim.keystore.items, stored);
+    const auto text = bytes("brindlow-hushvault-unlock:agent7:1700000000:0123456789abcdef");
+    const auto signature = again->signature(text);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(verifies(again->publicKey(), text, *signature));
+}
+
 TEST_F(TpmDeviceKey, ADamagedWrappedKeyDoesNotLoad) {
     auto wrapped = keys->makeHardwareKey(std::nullopt);
     ASSERT_TRUE(wrapped);
@@ -92,6 +147,53 @@ TEST_F(TpmDeviceKey, ADamagedWrappedKeyDoesNotLoad) {
     (*wrapped)[wrapped->size() - 5] ^= 0x40;
     EXPECT_FALSE(keys->hardwarePublicKey(*wrapped, std::nullopt));
     EXPECT_FALSE(keys->hardwarePublicKey(bytes("not a key"), std::nullopt));
+}
+
+// The TPM counts only when its device opens and OpenSSL's tpm2 provider loads for it; otherwise the
+// software key serves, and "ownerKey" says so.
+TEST_F(TpmDeviceKey, WithoutItsProviderTheTpmCountsAsNoneAndTheSoftwareKeyServes) {
+    const std::string emptyFolder = "/tmp/brindlow-no-providers-" + std::to_string(getpid());
+    std::filesystem::create_directories(emptyFolder);
+    struct Case {
+        const char* name;
+        std::string device;
+        std::optional<std::string> modules;  // where OpenSSL looks for providers; none: its own folder
+        std::string tcti;
+        bool hardware;
+    };
+    const std::vector<Case> cases{
+        {"a TPM the provider reaches", "/dev/null", std::nullopt, tpm.tcti(), true},
+        {"no device", "/nonexistent/tpmrm0", std::nullopt, tpm.tcti(), false},
+        {"the provider is not installed", "/dev/null", emptyFolder, tpm.tcti(), false},
+        {"the provider reaches no TPM", "/dev/null", std::nullopt, "swtpm:host=127.0.0.1,port=1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.modules) {
+            setenv("OPENSSL_MODULES", c.modules->c_str(), 1);
+        } else {
+            unsetenv("OPENSSL_MODULES");
+        }
+        setenv("TPM2OPENSSL_TCTI", c.tcti.c_str(), 1);
+        gtk::OpenSslDeviceKeys deviceKeys(c.device);
+        sim::SimPlatform computer;
+        Platform platform{computer.loop,     computer.loop,     computer.loop,       computer.app,
+                          computer.engine,   computer.cookies,  computer.http,       computer.notifications,
+                          computer.defaults, computer.opener,   computer.pasteboard, computer.files,
+                          computer.process,  computer.loginItem, computer.keepAwake, computer.random,
+                          computer.crypto,   computer.keystore, deviceKeys,          computer.background,
+                          computer.ownerConfirmation};
+        EXPECT_EQ(deviceKeys.hardwareAvailable(), c.hardware);
+        HushvaultKey::sayWhere(platform);
+        EXPECT_EQ(computer.defaults.string("ownerKey"),
+                  settings().buildNumber + (c.hardware ? " enclave" : " keychain"));
+        const auto key = HushvaultKey::load(platform, true, std::nullopt);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(std::holds_alternative<HushvaultKey::Enclave>(key->key), c.hardware);
+        EXPECT_TRUE(key->signature(bytes("x")));
+    }
+    unsetenv("OPENSSL_MODULES");
+    std::filesystem::remove_all(emptyFolder);
 }
 
 TEST(SoftwareDeviceKey, SignsWhatItsPublicKeyVerifiesAndRefusesWhatIsNoKey) {
