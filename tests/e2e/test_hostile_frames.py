@@ -127,7 +127,23 @@ class FrameStorms(HostileCase):
         self.page_does("open", url=f"https://{OUTSIDE}/from-the-app", after=300)
         wait_for(lambda: self.browser.addresses() == [f"https://{OUTSIDE}/from-the-app"], 30,
                  "the app's own pop-up in the browser")
+        # And the frame still opens what the user clicks for.
+        clicked = f"https://{OUTSIDE}/clicked"
+        self.click_in_frame("open", url=clicked)
+        wait_for(lambda: self.browser.addresses()[-1:] == [clicked], 30, "the frame's clicked pop-up in the browser")
         self.assert_still_alive(mark)
+
+    def click_in_frame(self, do: str, **fields):
+        """A command the outside frame obeys inside a real click on it."""
+        command = self.standin.command(do, where="frame", host=OUTSIDE, gesture=True, **fields)
+        wait_for(lambda: [r for r in self.standin.reports("armed") if r.get("command") == command], 30,
+                 "the frame to wait for a click")
+        spot = self.page_does("locate", selector="#outside-frame")["result"]
+        # The page fills the window below anything the window draws above it.
+        size = x11.geometry(self.main)
+        x11.click(self.main, round(spot["x"] + (size["width"] - spot["width"]) / 2),
+                  round(spot["y"] + size["height"] - spot["height"]))
+        self.assertEqual(self.standin.command_result(command)["event"], "done")
 
     def test_at_most_three_windows_a_second_are_acted_on_whoever_asks(self):
         tab = f"https://{OUTSIDE}/burst"

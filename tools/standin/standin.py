@@ -54,8 +54,9 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                link clicked by script), submitForm {url} (a form aimed at a new
                                window), openFromChild {url} and alertFromChild {text} (through
                                a blank frame of its own), prompt {text, value}, giant {name,
-                               megabytes} (a page message that large), and reframe {url,
-                               frame} (the page loads its iframe anew); the outside site
+                               megabytes} (a page message that large), reframe {url,
+                               frame} (the page loads its iframe anew) and locate {selector}
+                               (where an element sits in the view); the outside site
                                serves /hostile/attachment (sent as an attachment) and
                                /hostile/to-door (a redirect to the sign-in page) for them;
                                "where": page (default), frame or call; "host": only that host;

@@ -40,6 +40,11 @@ standin.hostile = (() => {
       frame.addEventListener('load', () => done(), { once: true });
       frame.src = c.url;
     }),
+    // Where an element of this page sits, in CSS pixels from the view's top left, and the view's size.
+    locate: (c) => {
+      const box = document.querySelector(c.selector).getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2, width: innerWidth, height: innerHeight };
+    },
     // A page message of `megabytes` MiB: a list holding one long text.
     giant: (c) => { standin.post(c.name, ['x'.repeat(Math.round(c.megabytes * 1024 * 1024))]); },
   };
