@@ -8,16 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/WebConfiguration.h"
 #include "platform/gtk/PageMessageWire.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
+#include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
-// A page-message handler name the page may post to, and whether the page waits for an answer.
+// A page-message handler name the page may post to, whether the page waits for an answer, and which
+// frames it hears.
 struct PageHandlerName {
     std::string name;
     bool withReply = false;
+    MessageSenders senders = MessageSenders::anyFrame;
 };
 
 using ReceivedPageMessage = PageMessage;
@@ -36,12 +40,15 @@ private:
     Ref<WebKitUserMessage> message_;
 };
 
-// Receives the page messages of one web view and hands each to a callback on the main loop.
+// Receives the page messages of one web view and hands each to a callback on the main loop: only
+// those its handler hears, from such a frame, no larger than a page message may be (see
+// admitsPageMessage); the rest are dropped unread, their page's promise left pending.
 class PageMessageReceiver {
 public:
     using Callback = std::function<void(ReceivedPageMessage message, std::optional<PageReply> reply)>;
 
-    PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers, Callback callback);
+    PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers, WebAppAddresses webApp,
+                        Callback callback);
     PageMessageReceiver(const PageMessageReceiver&) = delete;
     PageMessageReceiver& operator=(const PageMessageReceiver&) = delete;
 
@@ -49,6 +56,7 @@ private:
     static gboolean onUserMessageReceived(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
 
     std::vector<PageHandlerName> handlers_;
+    WebAppAddresses webApp_;
     Callback callback_;
     SignalConnection received_;
 };
