@@ -81,15 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (popUp == NewWindowRoute::openOutside) FUZZ_CHECK(!oursAsWritten(*url) && SiteDoor::external(url));
     if (popUp == NewWindowRoute::attachment || popUp == NewWindowRoute::connect) FUZZ_CHECK(ours(*url));
 
-    // A response sent as an attachment is saved, never shown.
     if (pieces.size() > 2) {
         NavigationResponse response;
         response.url = url;
         response.isHttp = true;
         response.headers = {{"Content-Disposition", std::string(pieces[2])}};
         response.canShowMIMEType = true;
+        response.isForMainFrame = mainFrame;
         const bool attachment = pieces[2].starts_with("attachment");
-        FUZZ_CHECK((routeResponse(response) == ResponsePolicy::download) == attachment);
+        const bool saved = routeResponse(response) == ResponsePolicy::download;
+        // In the main frame, a response sent as an attachment is saved, never shown; a nested frame
+        // of another site never saves a file.
+        if (mainFrame) FUZZ_CHECK(saved == attachment);
+        if (saved) FUZZ_CHECK(attachment && (mainFrame || (url && ours(*url))));
     }
     return 0;
 }
