@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/CrashBackoff.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -99,6 +100,9 @@ private:
     bool hasClosed_ = false;
     // Runs `closed` once the grace after the close is over.
     std::unique_ptr<Timer> grace_;
+    // The pending reload after the page's process died.
+    std::unique_ptr<Timer> reload_;
+    CrashBackoff crashes_;
 };
 
 }  // namespace brindlow
