@@ -1,11 +1,12 @@
-# Front door of the repository. `make run` starts the app against the stand-in web app;
-# `make test` runs every test. Both install what they need first.
+# Front door of the repository. `make run` starts the app against the stand-in web app; `make check`
+# is the quick loop (unit and adapter tests of the normal build); `make test` runs every test, as CI
+# does; `make deb` builds the Debian package. Each installs what it needs first.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: run test deps test-deps build fuzz bench install uninstall clean
+.PHONY: run check test deps test-deps build deb fuzz bench install uninstall clean
 
 deps:
 	@scripts/install-deps.sh
@@ -16,6 +17,9 @@ test-deps:
 run: deps
 	@scripts/run-demo.sh
 
+check: test-deps
+	@scripts/check.sh
+
 test: test-deps
 	@scripts/test.sh
 
@@ -23,6 +27,11 @@ test: test-deps
 build: deps
 	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBRINDLOW_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
+
+# The Debian package, a Release build from a clean copy of the tree, into build/deb/. Build
+# settings: BRINDLOW_CMAKE_ARGS (see debian/rules).
+deb: deps
+	@scripts/build-deb.sh
 
 # Runs every fuzz target for FUZZ_SECONDS each (default 60).
 fuzz: test-deps

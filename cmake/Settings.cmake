@@ -1,8 +1,10 @@
 # Build settings: fixed at build time and compiled into the binary.
 set(BRINDLOW_SITE "https://app.example.com/" CACHE STRING "Home address of the web app (https, path \"/\")")
 set(BRINDLOW_APP_DOMAIN "example.net" CACHE STRING "Company-site domain (bare host name)")
-set(BRINDLOW_NEWEST_MAC "https://www.example.org/download/mac.json" CACHE STRING "Update manifest address")
-set(BRINDLOW_MAC_DOWNLOAD "https://www.example.org/download/Brindlow.dmg" CACHE STRING "Installer address")
+set(BRINDLOW_NEWEST_MAC "https://www.example.org/download/linux.json" CACHE STRING
+    "Update manifest address (https); empty: the build looks for no updates")
+set(BRINDLOW_MAC_DOWNLOAD "https://www.example.org/download/brindlow_amd64.deb" CACHE STRING
+    "Installer address the update offers (https); may be empty when the manifest address is")
 set(BRINDLOW_APP_ID "com.example.Brindlow" CACHE STRING "Application identifier, also the desktop-file id")
 set(BRINDLOW_KEYCHAIN_SERVICE "com.example.Brindlow.identity" CACHE STRING "Keystore service name")
 set(BRINDLOW_BUILD_NUMBER "" CACHE STRING "Build number: 12 decimal digits, or empty")
@@ -23,8 +25,15 @@ endfunction()
 
 brindlow_require(BRINDLOW_SITE "^${_https}/$" "an https address whose path is \"/\", e.g. https://app.example.com/")
 brindlow_require(BRINDLOW_APP_DOMAIN "^${_host}$" "a bare host name without scheme, port or outer dots, e.g. example.net")
-brindlow_require(BRINDLOW_NEWEST_MAC "^${_https}/download/mac\\.json$" "an https address with the path /download/mac.json")
-brindlow_require(BRINDLOW_MAC_DOWNLOAD "^${_https}/download/Brindlow\\.dmg$" "an https address with the path /download/Brindlow.dmg")
+# An address's path and query: the characters an address may hold, no fragment.
+set(_https_address "^${_https}/[A-Za-z0-9._~!$&'()*+,;=:@/?%-]*$")
+# A package manager that updates the app is told so by an empty manifest address.
+if(NOT BRINDLOW_NEWEST_MAC STREQUAL "")
+  brindlow_require(BRINDLOW_NEWEST_MAC "${_https_address}" "empty or an https address, e.g. https://www.example.org/download/linux.json")
+  brindlow_require(BRINDLOW_MAC_DOWNLOAD "${_https_address}" "an https address, e.g. https://www.example.org/download/brindlow_amd64.deb")
+elseif(NOT BRINDLOW_MAC_DOWNLOAD STREQUAL "")
+  brindlow_require(BRINDLOW_MAC_DOWNLOAD "${_https_address}" "empty or an https address")
+endif()
 brindlow_require(BRINDLOW_APP_ID "^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$" "a reverse-DNS application id, e.g. com.example.Brindlow")
 brindlow_require(BRINDLOW_KEYCHAIN_SERVICE "^[A-Za-z0-9._-]+$" "a service name of letters, digits, dots, hyphens and underscores")
 brindlow_require(BRINDLOW_BUILD_NUMBER "^([0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9])?$" "12 decimal digits or empty")

@@ -4,9 +4,5 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverl
 if(BRINDLOW_WERROR)
   add_compile_options(-Werror)
 endif()
-if(BRINDLOW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
-endif()
 # The portable core is held to stricter rules than the GTK adapters, whose GLib macros cast freely.
 set(BRINDLOW_CORE_WARNINGS -Wconversion -Wsign-conversion -Wold-style-cast)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need on Debian 12.
-#   scripts/install-deps.sh           build and demo
+#   scripts/install-deps.sh           build, demo and the Debian package
 #   scripts/install-deps.sh --tests   and what the tests need
 #   scripts/install-deps.sh --bench   and what the whole-app benchmarks need beyond the tests (plots)
 # Idempotent: packages already present are skipped without touching the network.
@@ -8,9 +8,13 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # llvm-symbolizer: sanitizer reports name functions, and leak suppressions match library functions
+  llvm
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev liburiparser-dev
   libpam0g-dev
+  # make deb: dpkg-buildpackage and the dh sequence of debian/rules
+  dpkg-dev debhelper
 )
 # hunspell-en-us: the spelling dictionary of the web app's own language (the engine uses the user's
 # languages it finds a dictionary for)
@@ -24,8 +28,11 @@ test_packages=(
   swtpm libtss2-tcti-swtpm0
   # moves the app's wall clock in the connect-flow scenario instead of waiting ten minutes
   libfaketime
-  # xprop: the startup id a window was presented with
+  # xprop: the startup id and the class a window was presented with
   x11-utils
+  # the package test (scripts/test-package.sh): the package checker, and appstreamcli for the
+  # installed AppStream description
+  lintian appstream
 )
 
 # Only the benchmarks draw (bench/soak/soak.py plots its run); the tests never need it.

@@ -3,8 +3,8 @@
 #   scripts/install.sh [PREFIX] [BUILD_DIR]
 #   scripts/install.sh --uninstall [PREFIX]
 # The build's install rules put in the executable, its web process extension, the desktop entry
-# (handler of brindlow: addresses) and the icon; this then registers the entry as the scheme's
-# default handler. Where it may write /etc/pam.d (as root), it adds the PAM service "brindlow" the
+# (handler of brindlow: addresses) with its D-Bus service file, the icons, the AppStream
+# description and the manual page; this then registers the entry as the scheme's default handler. Where it may write /etc/pam.d (as root), it adds the PAM service "brindlow" the
 # password check uses; elsewhere PAM falls back to the system's "other" service. The list of
 # installed files is kept under the prefix, so uninstalling needs no build folder.
 set -euo pipefail

@@ -19,8 +19,8 @@ command -v ninja >/dev/null && generator=Ninja
 ca=$("$python" "$standin" --make-certs --state "$state")
 cmake -S . -B build/demo -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLOW_TESTS=OFF \
   -DBRINDLOW_SITE=https://app.brindlow.test/ -DBRINDLOW_APP_DOMAIN=brindlow-sites.test \
-  -DBRINDLOW_NEWEST_MAC=https://www.brindlow-maker.test/download/mac.json \
-  -DBRINDLOW_MAC_DOWNLOAD=https://www.brindlow-maker.test/download/Brindlow.dmg \
+  -DBRINDLOW_NEWEST_MAC=https://www.brindlow-maker.test/download/linux.json \
+  -DBRINDLOW_MAC_DOWNLOAD=https://www.brindlow-maker.test/download/brindlow_amd64.deb \
   -DBRINDLOW_PROXY="http://127.0.0.1:$port" -DBRINDLOW_EXTRA_CA="$ca" >/dev/null
 
 cmake --build build/demo --target brindlow -j "$(nproc)"

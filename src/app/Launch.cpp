@@ -56,8 +56,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     pollTimer_ = platform_.timers.repeating(settings().checkEvery,
                                             weakly(self, [](AppDelegate& app) { app.poller->tick(); }));
 
-    update->checkUpdate();
-    updateTimer_ = platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update->checkUpdate(); }));
+    if (UpdateCheck::checks()) {
+        update->checkUpdate();
+        updateTimer_ =
+            platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update->checkUpdate(); }));
+    }
 }
 
 }  // namespace brindlow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/Instant.h"
@@ -12,8 +13,10 @@ struct Settings {
     Url site;                     // home address: https, path "/"
     std::string appDomain;        // company-site domain: a bare host name
     Seconds checkEvery = 5.0;     // poll interval
-    Url newestMac;                // update manifest
-    Url macDownload;              // installer
+    // The update manifest and the installer it offers. None: this build looks for no updates (a
+    // package manager updates it).
+    std::optional<Url> newestMac;
+    std::optional<Url> macDownload;
     std::string attachments;      // absolute folder path: per-user caches + "Brindlow/Attachments"
     std::string appId;            // application identifier, also the desktop-file id
     std::string keychainService;  // keystore service name

@@ -25,8 +25,8 @@ void quietTpmOnTheResourceManager() {
 int main(int argc, char** argv) {
     using namespace brindlow;
     quietTpmOnTheResourceManager();
-    const BuildTexts texts{build::site,  build::appDomain,       build::newestMac, build::macDownload,
-                           build::appId, build::keychainService, build::buildNumber};
+    const BuildTexts texts{build::site,  build::appDomain,       build::newestMac,   build::macDownload,
+                           build::appId, build::keychainService, build::buildNumber, build::version};
     const char* caches = g_get_user_cache_dir();
     auto settings = startupSettings(texts, caches ? std::optional<std::string>(caches) : std::nullopt);
     if (auto* reason = std::get_if<std::string>(&settings)) {
@@ -42,8 +42,17 @@ int main(int argc, char** argv) {
     installed.downloadStall = build::downloadStall;
     installSettings(std::move(installed));
 
-    gtk::GtkPlatform platform(platformSettings);
-    auto delegate = std::make_shared<AppDelegate>(platform.platform());
-    platform.application().setDelegate(delegate);
-    return platform.application().run(argc, argv);
+    // The application alone decides whether this start runs or hands over to one running already;
+    // only the start that runs makes the platform (the engine's processes with it) and the
+    // controller. Destroyed in reverse: the controller, the platform, then the application.
+    gtk::GpuDrawing drawing;
+    gtk::DesktopApplication app(platformSettings.appId, shownVersion(texts), drawing);
+    std::unique_ptr<gtk::GtkPlatform> platform;
+    std::shared_ptr<AppDelegate> delegate;
+    app.setLauncher([&] {
+        platform = std::make_unique<gtk::GtkPlatform>(platformSettings, app, drawing);
+        delegate = std::make_shared<AppDelegate>(platform->platform());
+        app.setDelegate(delegate);
+    });
+    return app.run(argc, argv);
 }

@@ -9,7 +9,7 @@ void Poller::didReceive(const UserInfo& userInfo, Once<void()> done) {
     platform_.mainQueue.post(weakly(shared_from_this(), [route = clickRoute(userInfo)](Poller& self) {
         switch (route.kind) {
         case ClickRoute::Kind::installer:
-            self.platform_.opener.open(settings().macDownload);
+            if (settings().macDownload) self.platform_.opener.open(*settings().macDownload);
             break;
         case ClickRoute::Kind::companyPage:
             self.shell_.open(route.path, route.company);

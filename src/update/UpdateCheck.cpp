@@ -23,7 +23,8 @@ NotificationRequest updateNotification(const std::string& build) {
     NotificationRequest request;
     request.identifier = "update";
     request.title = "A new version of Brindlow is ready";
-    request.body = "Click to download it. Quit Brindlow, then install the new version from your Downloads folder.";
+    request.body = "Click to download it. Open the downloaded package to install it with your software installer, "
+                   "then quit Brindlow and start it again.";
     request.userInfo = {{"update", build}};
     return request;
 }
@@ -41,8 +42,14 @@ std::optional<std::string> offeredBuild(const HttpReply& reply) {
 
 UpdateCheck::UpdateCheck(Platform& platform, Shell& shell) : platform_(platform), shell_(shell) {}
 
+bool UpdateCheck::checks() {
+    // A build without a number could compare with nothing the manifest says.
+    return settings().newestMac && isBuild(settings().buildNumber);
+}
+
 void UpdateCheck::checkUpdate() {
-    HttpRequest request{settings().newestMac};
+    if (!checks()) return;
+    HttpRequest request{*settings().newestMac};
     request.timeout = manifestTimeout;
     request.cachePolicy = CachePolicy::ignoreLocalCache;
     request.addsStoredCookies = false;
@@ -71,6 +78,8 @@ void UpdateCheck::offer(const std::string& build) {
                                 }));
 }
 
-void UpdateCheck::getUpdate() { platform_.opener.open(settings().macDownload); }
+void UpdateCheck::getUpdate() {
+    if (settings().macDownload) platform_.opener.open(*settings().macDownload);
+}
 
 }  // namespace brindlow

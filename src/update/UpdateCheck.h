@@ -26,6 +26,9 @@ public:
     UpdateCheck(const UpdateCheck&) = delete;
     UpdateCheck& operator=(const UpdateCheck&) = delete;
 
+    // Whether this build looks for updates at all: it has a manifest address and a build number.
+    // Otherwise no request is ever sent and the menu item stays hidden.
+    static bool checks();
     void checkUpdate();
     void getUpdate();
 

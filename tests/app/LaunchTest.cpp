@@ -224,6 +224,21 @@ TEST_F(AppLaunch, StartsThePollAndUpdateTimers) {
     EXPECT_TRUE(timers[1].repeats);
 }
 
+TEST_F(AppLaunch, ABuildThatLooksForNoUpdatesStartsNoUpdateTimerAndAsksNothing) {
+    auto settings = sim::testSettings();
+    settings.newestMac = std::nullopt;
+    settings.macDownload = std::nullopt;
+    installSettings(settings);
+    launch();
+    sim.loop.advance(21600);
+
+    const auto timers = sim.loop.scheduled();
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].interval, 5.0);
+    for (const auto& request : sim.http.requests) EXPECT_NE(request.url.host(), "www.example.org");
+    EXPECT_TRUE(app->update->updateItem->hidden());
+}
+
 TEST_F(AppLaunch, TimersFireOnVirtualTime) {
     launch();
 

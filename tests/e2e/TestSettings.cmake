@@ -17,8 +17,8 @@ math(EXPR _standin_port "20000 + (0x${_standin_hash} % 8000)")
 
 set(BRINDLOW_SITE "https://app.brindlow.test/" CACHE STRING "Home address of the web app (https, path \"/\")" FORCE)
 set(BRINDLOW_APP_DOMAIN "brindlow-sites.test" CACHE STRING "Company-site domain (bare host name)" FORCE)
-set(BRINDLOW_NEWEST_MAC "https://www.brindlow-maker.test/download/mac.json" CACHE STRING "Update manifest address" FORCE)
-set(BRINDLOW_MAC_DOWNLOAD "https://www.brindlow-maker.test/download/Brindlow.dmg" CACHE STRING "Installer address" FORCE)
+set(BRINDLOW_NEWEST_MAC "https://www.brindlow-maker.test/download/linux.json" CACHE STRING "Update manifest address" FORCE)
+set(BRINDLOW_MAC_DOWNLOAD "https://www.brindlow-maker.test/download/brindlow_amd64.deb" CACHE STRING "Installer address" FORCE)
 set(BRINDLOW_BUILD_NUMBER "202401020304" CACHE STRING "Build number: 12 decimal digits, or empty" FORCE)
 set(BRINDLOW_PROXY "http://127.0.0.1:${_standin_port}" CACHE STRING
     "HTTP proxy for every request, e.g. http://127.0.0.1:PORT (demo and tests only)" FORCE)

@@ -36,7 +36,7 @@ HOME_TITLE = "Inbox · Brindlow"
 # Build settings the binary was made with, as CMake keeps them: option name -> cache entry.
 CACHE = {"proxy": "BRINDLOW_PROXY", "ca": "BRINDLOW_EXTRA_CA", "site": "BRINDLOW_SITE",
          "app_domain": "BRINDLOW_APP_DOMAIN", "newest_mac": "BRINDLOW_NEWEST_MAC", "app_id": "BRINDLOW_APP_ID",
-         "build_number": "BRINDLOW_BUILD_NUMBER"}
+         "build_number": "BRINDLOW_BUILD_NUMBER", "mac_download": "BRINDLOW_MAC_DOWNLOAD"}
 
 
 def options(argv):

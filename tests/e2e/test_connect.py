@@ -4,7 +4,6 @@ within ten minutes of the hand-off. The ten minutes pass on the app's wall clock
 libfaketime, whose offset the test moves, instead of the test waiting them out."""
 
 import os
-import time
 from pathlib import Path
 
 from harness.libraries import multiarch_library
@@ -56,8 +55,7 @@ class ConnectFlow(SignInCase):
         for offset, opens in ((570, True), (570 + 605, False)):
             with self.subTest(after=offset):
                 self.connect()
-                clock.write_text(f"+{offset}\n")
-                time.sleep(1)
+                clock.write_text(f"+{offset}\n")  # read at the app's next look at the clock
                 mark = self.standin.mark()
                 self.assertEqual(self.app.again(callback), 0)
                 if opens:

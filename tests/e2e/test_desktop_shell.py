@@ -1,9 +1,11 @@
 """The shell on the desktop, on the real binary: the menu bar is in the window on a desktop that shows
 no menu of its own, opens from the keyboard and its items work; "Hide Brindlow" hides the app's
 windows; server texts in notifications show as written on servers that read markup; the window a
-notification click or a second start brings forward carries the token that lets it come to the front."""
+notification click or a second start brings forward carries the token that lets it come to the front;
+the window's X11 class is the one the desktop entry names, so docks group it with its launcher."""
 
 import subprocess
+from pathlib import Path
 
 from harness import x11
 from harness.case import E2ECase
@@ -19,6 +21,27 @@ def startup_id(window: int) -> str:
     said = subprocess.run(["xprop", "-id", str(window), "_NET_STARTUP_ID"], capture_output=True, text=True).stdout
     _, found, value = said.partition(" = ")
     return value.strip().strip('"') if found else ""
+
+
+def wm_class(window: int) -> list:
+    """The window's WM_CLASS: its instance and class names."""
+    said = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], capture_output=True, text=True).stdout
+    _, found, value = said.partition(" = ")
+    return [name.strip().strip('"') for name in value.split(",")] if found else []
+
+
+def desktop_entry_key(key: str) -> str:
+    """A key of the desktop entry the install rules write, as its template gives it."""
+    template = Path(__file__).resolve().parents[2] / "data" / "brindlow.desktop.in"
+    values = dict(line.split("=", 1) for line in template.read_text().splitlines() if "=" in line)
+    return values[key]
+
+
+class Grouping(E2ECase):
+    def test_the_window_class_is_the_one_the_desktop_entry_names(self):
+        window = self.start_app()
+        self.assertEqual(desktop_entry_key("StartupWMClass"), "@APP_ID@")
+        self.assertEqual(wm_class(window), [self.settings.app_id, self.settings.app_id])
 
 
 class MenuInTheWindow(E2ECase):

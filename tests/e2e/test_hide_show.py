@@ -1,6 +1,8 @@
-"""Closing the main window only hides it; activating the app brings the same window back."""
+"""Closing the main window only hides it; activating the app brings the same window back. A second
+start hands over to the running app and leaves nothing behind."""
 
 from harness import x11
+from harness.app import left_by
 from harness.case import E2ECase
 from harness.wait import wait_for
 
@@ -18,3 +20,11 @@ class HideAndShow(E2ECase):
         shown = x11.geometry(window)
         self.assertEqual((shown["width"], shown["height"]), (size["width"], size["height"]))
         self.assertEqual(self.home_requests(mark), [], "the page was loaded again")
+
+    def test_a_second_start_hands_over_before_it_starts_any_engine_process(self):
+        self.start_app()
+        for start in range(2):
+            with self.subTest(start=start):
+                left = left_by(lambda: self.assertEqual(self.app.again(), 0), keep_below=self.app.pid)
+                self.assertEqual(left, [], "a second start left processes behind")
+        self.assertTrue(self.app.running())

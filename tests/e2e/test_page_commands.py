@@ -2,8 +2,6 @@
 "brindlow:go" message instead of loading a page, and "Copy email ID" copies the id the page reported
 and raises email-id-copied in the page and its own frames, never for an id from a foreign frame."""
 
-import time
-
 from harness import x11
 from harness.case import E2ECase
 from harness.wait import holds_for, wait_for
@@ -39,9 +37,10 @@ class EmailUnderPointer(E2ECase):
     def choose_first_context_item(self):
         size = x11.geometry(self.window)
         x, y = size["width"] // 2, size["height"] // 2
+        shown = set(self.app.visible_windows())
         x11.click(self.window, x, y, button=3)
-        time.sleep(1)  # the menu has no trace outside the X server until it is painted
-        self.screenshot("menu")
+        menu = wait_for(lambda: next(iter(set(self.app.visible_windows()) - shown), None), 10, "the context menu")
+        x11.painted_screenshot(self.artifacts / "menu.png", window=menu)  # a menu is mapped before it is painted
         x11.click(self.window, x + 60, y + 21)
 
     def test_copy_email_id_copies_the_company_pages_id_and_tells_its_frames(self):

@@ -1,10 +1,14 @@
 """Signing in through the browser: a signed-out start opens the sign-in page in the default browser
 and waits; the browser's "brindlow:" callback reaches the running app through the desktop, whose
 own web view redeems the ticket on the company-site domain, so the session lands in its cookie store
-and stays after a restart. Callbacks that complete no pending sign-in redeem nothing."""
+and stays after a restart. The desktop hands the callback over D-Bus (the app's desktop entry is
+D-Bus activatable), a launcher that runs the entry's command line through a second start. Callbacks
+that complete no pending sign-in redeem nothing."""
 
 from pathlib import Path
 
+from harness.app import left_by
+from harness.signin import open_over_dbus
 from harness.signing import REDEEM, SignInCase, form_of, query_of
 from harness.wait import holds_for, wait_for
 
@@ -70,6 +74,15 @@ class BrowserSignIn(SignInCase):
         self.assertEqual((redeem["status"], form_of(redeem)), (303, ["ticket", "verifier"]), redeem.get("note"))
         self.assertTrue(holds_for(self.app.running, 8), "the app restarted itself after a good redeem")
         self.assertNotIn("swapRestarted", defaults.read_text())
+
+    def test_a_callback_sent_over_dbus_open_reaches_the_running_app_and_starts_nothing(self):
+        self.start_signed_out()
+        callback = self.callback_for(self.wait_sign_in_address())
+        left = left_by(lambda: open_over_dbus(self.settings.app_id, callback), keep_below=self.app.pid)
+        redeem = self.wait_redeem()
+        self.assertEqual((redeem["host"], redeem["status"]), (self.settings.app_domain, 303), redeem.get("note"))
+        self.app.wait_title(ACME_TITLE)
+        self.assertEqual(left, [], "handing the address over started a process")
 
     def test_a_callback_naming_the_company_site_domain_is_redeemed_there(self):
         self.redeem_at_app_domain()

@@ -305,8 +305,8 @@ class StandInFiles(E2ECase):
              "application/pdf"),
             ("plain download", f"{HOME}/files/brochure.zip?size=1000", "attachment", "application/zip"),
             ("a document sent as attachment", f"{HOME}/files/guide.pdf", "attachment", "application/pdf"),
-            ("installer", "https://www.brindlow-maker.test/download/Brindlow.dmg", "attachment",
-             "application/x-apple-diskimage"),
+            ("installer", "https://www.brindlow-maker.test/download/brindlow_amd64.deb", "attachment",
+             "application/vnd.debian.binary-package"),
         ]
         for name, url, disposition, kind in cases:
             with self.subTest(name):
@@ -318,7 +318,7 @@ class StandInFiles(E2ECase):
         self.assertEqual(len(self.standin.fetch(f"{HOME}/files/a.bin?size=1000")[2]), 1000)
 
     def test_manifest_offers_the_build_set_by_the_test(self):
-        url = "https://www.brindlow-maker.test/download/mac.json"
+        url = "https://www.brindlow-maker.test/download/linux.json"
         self.assertEqual(self.standin.fetch(url)[0], 404)
         self.standin.control("POST", "/manifest", {"build": "202601010000"})
         self.assertEqual(json.loads(self.standin.fetch(url)[2]), {"build": "202601010000"})

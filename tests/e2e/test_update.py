@@ -4,17 +4,15 @@ item) opens the installer address in the default browser. A manifest with the sa
 build, or one that is missing, malformed or far too large, changes nothing."""
 
 from pathlib import Path
+from urllib.parse import urlsplit
 
-import gi
-
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-
-from harness.case import E2ECase  # noqa: E402
-from harness.wait import holds_for, wait_for  # noqa: E402
+from harness.case import E2ECase
+from harness.menus import ExportedMenu
+from harness.wait import holds_for, wait_for
 
 TITLE = "A new version of Brindlow is ready"
-BODY = "Click to download it. Quit Brindlow, then install the new version from your Downloads folder."
+BODY = ("Click to download it. Open the downloaded package to install it with your software installer, "
+        "then quit Brindlow and start it again.")
 ITEM = "Update Brindlow…"
 
 
@@ -34,7 +32,8 @@ class UpdateCase(E2ECase):
 
     def checked(self, since: int = 0) -> dict:
         """The manifest request, once the app made it."""
-        return wait_for(lambda: self.standin.requests(since, host=self.maker_host, path="/download/mac.json"), 60,
+        path = urlsplit(self.settings.newest_mac).path
+        return wait_for(lambda: self.standin.requests(since, host=self.maker_host, path=path), 60,
                         "the manifest request")[0]
 
     @property
@@ -46,38 +45,13 @@ class UpdateCase(E2ECase):
 
     # ---- the menu item, as the application exports it on the session bus
     def item_action(self) -> str:
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        path = "/" + self.settings.app_id.replace(".", "/").replace("-", "_")
-
-        def find():
-            groups, seen = [0], set()
-            while groups:
-                group = groups.pop()
-                seen.add(group)
-                reply = bus.call_sync(self.settings.app_id, path + "/menus/menubar", "org.gtk.Menus", "Start",
-                                      GLib.Variant("(au)", ([group],)), None, Gio.DBusCallFlags.NONE, 5000, None)
-                for _, _, items in reply.unpack()[0]:
-                    for item in items:
-                        if item.get("label") == ITEM:
-                            return item["action"].split(".", 1)[1]
-                        for link in (":section", ":submenu"):
-                            if link in item and item[link][0] not in seen:
-                                groups.append(item[link][0])
-            return None
-        return wait_for(find, 30, "the update item in the exported menu")
+        return ExportedMenu(self.settings.app_id).action_for(ITEM)
 
     def item_shown(self) -> bool:
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        path = "/" + self.settings.app_id.replace(".", "/").replace("-", "_")
-        reply = bus.call_sync(self.settings.app_id, path, "org.gtk.Actions", "Describe",
-                              GLib.Variant("(s)", (self.item_action(),)), None, Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0][0]
+        return ExportedMenu(self.settings.app_id).enabled(self.item_action())
 
     def choose_item(self):
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        path = "/" + self.settings.app_id.replace(".", "/").replace("-", "_")
-        bus.call_sync(self.settings.app_id, path, "org.gtk.Actions", "Activate",
-                      GLib.Variant("(sava{sv})", (self.item_action(), [], {})), None, Gio.DBusCallFlags.NONE, 5000, None)
+        ExportedMenu(self.settings.app_id).activate(self.item_action())
 
 
 class NewerBuild(UpdateCase):
@@ -95,7 +69,7 @@ class NewerBuild(UpdateCase):
         wait_for(self.item_shown, 30, "the update item shown")
 
         self.desktop.click(told[0]["id"])
-        installer = f"{self.settings.maker}download/Brindlow.dmg"
+        installer = self.settings.mac_download
         wait_for(lambda: installer in self.browser.addresses(), 30, "the installer address in the browser")
         self.choose_item()
         wait_for(lambda: self.browser.addresses().count(installer) == 2, 30, "the item opening the installer")

@@ -71,7 +71,8 @@ TEST_F(UpdateCheckTest, ANewerBuildShowsTheItemAndIsToldOnce) {
     NotificationRequest expected;
     expected.identifier = "update";
     expected.title = "A new version of Brindlow is ready";
-    expected.body = "Click to download it. Quit Brindlow, then install the new version from your Downloads folder.";
+    expected.body = "Click to download it. Open the downloaded package to install it with your software installer, "
+                    "then quit Brindlow and start it again.";
     expected.userInfo = {{"update", newer}};
     EXPECT_EQ(sim.notifications.added[0], expected);
     EXPECT_EQ(sim.defaults.string("updateToldFor"), newer);
@@ -143,13 +144,28 @@ TEST_F(UpdateCheckTest, AReplyThatIsNoGoodManifestChangesNothing) {
     }
 }
 
-TEST_F(UpdateCheckTest, AnInstalledBuildThatIsNoBuildNumberChecksNothingFurther) {
-    auto settings = sim::testSettings();
-    settings.buildNumber = "";
-    installSettings(settings);
-    checkWith(offering(newer));
-    EXPECT_TRUE(item->hidden());
-    EXPECT_TRUE(sim.notifications.added.empty());
+TEST_F(UpdateCheckTest, ABuildWithoutNumberOrWithoutManifestAsksNothingAndShowsNothing) {
+    struct Case {
+        const char* name;
+        std::string buildNumber;
+        std::optional<Url> manifest;
+    };
+    const Case cases[] = {
+        {"no build number", "", *Url::parse(manifest)},
+        {"no manifest: a package manager updates this build", installed, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = sim::testSettings();
+        settings.buildNumber = c.buildNumber;
+        settings.newestMac = c.manifest;
+        installSettings(settings);
+        EXPECT_FALSE(UpdateCheck::checks());
+        checkWith(offering(newer));
+        EXPECT_TRUE(sim.http.requests.empty());
+        EXPECT_TRUE(item->hidden());
+        EXPECT_TRUE(sim.notifications.added.empty());
+    }
 }
 
 TEST_F(UpdateCheckTest, AReplyAfterTheCheckIsGoneChangesNothing) {

@@ -29,7 +29,10 @@ link|http://localhost:$other/elsewhere|sub|http://localhost:$other
 emailFrame|"built-in"|main|://:0
 END
 }
-out=$(GTK_A11Y=none xvfb-run -a "$probe" "$(expected_for 0 0 | wc -l)" 2>/dev/null)
+source "$(dirname "$0")/sanitized.sh" "$probe"
+out=$(GTK_A11Y=none xvfb-run -a "${probe_env[@]}" "$probe" "$(expected_for 0 0 | wc -l)" 2>/dev/null) || probe_status=$?
+no_sanitizer_reports
+[ "${probe_status:-0}" -eq 0 ] || exit "$probe_status"
 ports=$(grep '^ports|' <<<"$out")
 expected=$(expected_for "$(cut -d'|' -f2 <<<"$ports")" "$(cut -d'|' -f3 <<<"$ports")")
 got=$(grep -v '^ports|' <<<"$out" | sort)

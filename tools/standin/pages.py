@@ -154,5 +154,5 @@ def call(hosts: Hosts, room: str, leave: str = "300", ticks: bool = False, join:
 
 def maker(hosts: Hosts) -> str:
     body = ('<main class="door"><h1>Brindlow for your desktop</h1>'
-            '<p><a id="installer" href="/download/Brindlow.dmg">Download</a></p></main>')
+            '<p><a id="installer" href="/download/brindlow_amd64.deb">Download</a></p></main>')
     return document("Brindlow · Download", body)

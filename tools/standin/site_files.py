@@ -146,12 +146,12 @@ def download(request: Request):
     return reply
 
 
-@route("GET", r"/download/Brindlow\.dmg", kinds=("maker",))
+@route("GET", r"/download/brindlow_amd64\.deb", kinds=("maker",))
 def installer(request: Request):
-    return _file("Brindlow.dmg", _filler(256 * 1024), "application/x-apple-diskimage", True)
+    return _file("brindlow_amd64.deb", _filler(256 * 1024), "application/vnd.debian.binary-package", True)
 
 
-@route("GET", r"/download/mac\.json", kinds=("maker",))
+@route("GET", r"/download/linux\.json", kinds=("maker",))
 def manifest(request: Request):
     with request.state.lock:
         build, text = request.state.manifest_build, request.state.manifest_body

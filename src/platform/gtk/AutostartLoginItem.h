@@ -29,7 +29,13 @@ private:
 // One argument of a desktop entry's Exec key, quoted as the desktop-entry format says.
 std::string execArgument(const std::string& argument);
 
-// The text of the autostart entry for the executable.
-std::string autostartEntry(const std::string& executable);
+// The program the autostart entry starts: its name where a search of `searchPath` (the PATH) by
+// that name finds this very executable, so that the entry outlives an upgrade or a reinstall to
+// another folder on the PATH; its absolute path otherwise (a build folder, a prefix off the PATH).
+std::string autostartProgram(const std::string& executable, const std::string& searchPath);
+
+// The text of the autostart entry for the program (a name or an absolute path). Its TryExec makes
+// the session skip the entry once the program is gone, rather than fail to start it.
+std::string autostartEntry(const std::string& program);
 
 }  // namespace brindlow::gtk

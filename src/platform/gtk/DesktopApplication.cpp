@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/gtk/DesktopWindow.h"
@@ -42,8 +43,18 @@ void edit(GtkWindow* window, const char* webCommand, const char* textAction) {
 
 }  // namespace
 
-DesktopApplication::DesktopApplication(const std::string& appId, GpuDrawing& drawing)
-    : appId_(appId), drawing_(drawing), app_(Ref<GtkApplication>::adopt(gtk_application_new(appId.c_str(), G_APPLICATION_HANDLES_OPEN))) {
+DesktopApplication::DesktopApplication(const std::string& appId, std::string version, GpuDrawing& drawing)
+    : appId_(appId),
+      version_(std::move(version)),
+      drawing_(drawing),
+      app_(Ref<GtkApplication>::adopt(gtk_application_new(appId.c_str(), G_APPLICATION_HANDLES_OPEN))) {
+    GApplication* application = G_APPLICATION(app_.get());
+    g_application_set_option_context_parameter_string(application, "[ADDRESS…]");
+    g_application_set_option_context_summary(application, "The desktop app of the Brindlow shared inbox. An address "
+                                                          "of the brindlow: scheme goes to the running app.");
+    g_application_add_main_option(application, "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                  "Show the version and build number, then exit", nullptr);
+    connections_.emplace_back(app_.get(), "handle-local-options", G_CALLBACK(onLocalOptions), this);
     connections_.emplace_back(app_.get(), "startup", G_CALLBACK(onStartup), this);
     connections_.emplace_back(app_.get(), "activate", G_CALLBACK(onActivate), this);
     connections_.emplace_back(app_.get(), "open", G_CALLBACK(onOpen), this);
@@ -66,12 +77,24 @@ int DesktopApplication::run(int argc, char** argv) {
     // GTK takes the launcher's startup id (the activation token) from the environment when it starts;
     // a second start hands it on to the first only if GTK has started in it by then.
     gtk_init_check();
-    drawing_.decide(gdk_display_get_default());
     return g_application_run(G_APPLICATION(app_.get()), argc, argv);
+}
+
+gint DesktopApplication::onLocalOptions(GApplication*, GVariantDict* options, gpointer self) {
+    auto* me = static_cast<DesktopApplication*>(self);
+    if (!g_variant_dict_contains(options, "version")) return -1;
+    std::printf("Brindlow %s\n", me->version_.c_str());
+    return 0;
 }
 
 void DesktopApplication::onStartup(GApplication* app, gpointer self) {
     auto* me = static_cast<DesktopApplication*>(self);
+    // X11 names a window's class after the program: the application id, as the desktop entry's
+    // StartupWMClass says, so docks group the window with its launcher. Read when the first window
+    // is made.
+    g_set_prgname(me->appId_.c_str());
+    me->drawing_.decide(gdk_display_get_default());
+    if (me->launch_) std::exchange(me->launch_, {})();
     // Before any window is made, so none shows in the wrong style first.
     me->colourScheme_ = std::make_unique<PortalColourScheme>(g_application_get_dbus_connection(app));
     auto delegate = me->delegate_.lock();
@@ -182,8 +205,9 @@ StandardActions DesktopApplication::standardActions() {
     };
     StandardActions actions;
     actions[MenuAction::about] = [this, active] {
-        gtk_show_about_dialog(active(), "program-name", "Brindlow", "logo-icon-name", appId_.c_str(),
-                              "comments", "The desktop app of the Brindlow shared inbox.", nullptr);
+        gtk_show_about_dialog(active(), "program-name", "Brindlow", "logo-icon-name", appId_.c_str(), "version",
+                              version_.c_str(), "comments", "The desktop app of the Brindlow shared inbox.",
+                              "license-type", GTK_LICENSE_MIT_X11, nullptr);
     };
     actions[MenuAction::quit] = [this] { terminate(); };
     actions[MenuAction::closeWindow] = [this] {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,16 +20,21 @@ namespace brindlow::gtk {
 class DesktopWindow;
 
 // The GtkApplication behind the core's Application contract: one instance per user (a second start
-// hands its addresses to the first), a menu bar, the launcher badge and the window list. Its windows
-// follow the desktop's light or dark style.
+// hands its addresses to the first, also over D-Bus activation), a menu bar, the launcher badge and
+// the window list. Its windows follow the desktop's light or dark style. `--version` prints
+// `version` and ends the start.
 class DesktopApplication final : public Application {
 public:
-    DesktopApplication(const std::string& appId, GpuDrawing& drawing);
+    DesktopApplication(const std::string& appId, std::string version, GpuDrawing& drawing);
     DesktopApplication(const DesktopApplication&) = delete;
     DesktopApplication& operator=(const DesktopApplication&) = delete;
     ~DesktopApplication() override;
 
     GtkApplication* get() const { return app_.get(); }
+    // Makes the rest of the application (the platform, the controller, which then becomes the
+    // delegate): run once at start-up, only in the instance that goes on running. A start that finds
+    // one running hands over to it and ends without it, so it starts no engine process.
+    void setLauncher(std::function<void()> launch) { launch_ = std::move(launch); }
     // Runs the main loop until the application quits; answers the process exit status.
     int run(int argc, char** argv);
 
@@ -53,6 +59,7 @@ public:
     void windowChanged(DesktopWindow* window);
 
 private:
+    static gint onLocalOptions(GApplication* app, GVariantDict* options, gpointer self);
     static void onStartup(GApplication* app, gpointer self);
     static void onActivate(GApplication* app, gpointer self);
     static void onOpen(GApplication* app, GFile** files, gint count, const char* hint, gpointer self);
@@ -69,7 +76,9 @@ private:
     void refreshWindowList();
 
     std::string appId_;
+    std::string version_;
     GpuDrawing& drawing_;
+    std::function<void()> launch_;
     Ref<GtkApplication> app_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<MenuBar> menu_;

@@ -5,10 +5,10 @@
 
 namespace brindlow::gtk {
 
-GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings)
-    : app_(settings.appId, drawing_),
+GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings, DesktopApplication& app, const GpuDrawing& drawing)
+    : app_(app),
       network_(settings.appId, settings.network),
-      engine_(network_, settings.webApp, &drawing_, settings.mockCaptureDevices),
+      engine_(network_, settings.webApp, &drawing, settings.mockCaptureDevices),
       cookies_(network_.get()),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),

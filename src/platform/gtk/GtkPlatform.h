@@ -36,11 +36,13 @@ struct GtkPlatformSettings {
     bool mockCaptureDevices = false;
 };
 
-// Every platform service of the Linux desktop, made once by the entry point and kept for the run.
-// Each adapter is named after the contract it implements, led by how it does it.
+// Every platform service of the Linux desktop, made once the application knows it is the instance
+// that runs, and kept for the run. Each adapter is named after the contract it implements, led by
+// how it does it.
 class GtkPlatform {
 public:
-    explicit GtkPlatform(const GtkPlatformSettings& settings);
+    // `drawing` is decided before, and the application outlives the platform.
+    GtkPlatform(const GtkPlatformSettings& settings, DesktopApplication& app, const GpuDrawing& drawing);
     GtkPlatform(const GtkPlatform&) = delete;
     GtkPlatform& operator=(const GtkPlatform&) = delete;
 
@@ -49,9 +51,7 @@ public:
 
 private:
     GLibMainQueue loop_;
-    // Before the application, which decides it once GTK has its display, and the engine, which reads it.
-    GpuDrawing drawing_;
-    DesktopApplication app_;
+    DesktopApplication& app_;
     NetworkSession network_;
     EngineWebEngine engine_;
     EngineCookieStore cookies_;

@@ -6,7 +6,7 @@ import subprocess
 from pathlib import Path
 from typing import Optional
 
-from . import x11
+from . import sanitizers, x11
 from .wait import wait_for
 
 
@@ -46,9 +46,50 @@ def started(pid: int) -> Optional[int]:
     return None if fields[0] == "Z" else int(fields[19])
 
 
+def unreaped(pid: int) -> bool:
+    """True for a process that has ended but whose parent has not reaped it yet (a zombie)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return False
+
+
+def parent(pid: int) -> int:
+    try:
+        return int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
+def described(pids) -> list:
+    """Each pid with its name and whether it still runs, for failure messages."""
+    said = []
+    for pid in sorted(pids):
+        try:
+            name = Path(f"/proc/{pid}/comm").read_text().strip()
+        except OSError:
+            name = "?"
+        said.append(f"{pid} {name}" + (" (ended, unreaped)" if unreaped(pid) else ""))
+    return said
+
+
+def left_by(action, keep_below: int) -> list:
+    """Runs action and answers the processes it left below this one (the runner, which reaps every
+    orphan of the run): running, or ended and not reaped (zombies), which count as leftovers too.
+    What runs below keep_below (the app that stays) is its own."""
+    before = set(descendants(os.getpid()))
+    action()
+    return described(set(descendants(os.getpid())) - before - {keep_below} - set(descendants(keep_below)))
+
+
 class App:
-    def __init__(self, binary: str, logs: Path):
+    def __init__(self, binary: str, logs: Path, sanitizer_runtimes: str = "", app_id: str = ""):
+        """`sanitizer_runtimes` (":"-separated) and `app_id`: for a sanitized binary, which is then
+        started with the runtimes preloaded for the engine's processes and asked to quit at the end,
+        so that its leak check runs."""
         self.binary, self.logs = binary, Path(logs)
+        self.runtimes = [p for p in sanitizer_runtimes.split(":") if p]
+        self.app_id = app_id
         self.process: Optional[subprocess.Popen] = None
         self.helpers = {}
         self.runs = 0
@@ -61,8 +102,14 @@ class App:
         self.runs += 1
         self.output, self.ended = self.logs / f"app-{self.runs}.out", ""
         with open(self.output, "ab") as out:
-            self.process = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT, env=self.env)
+            self.process = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT,
+                                            env=self.environment())
         return self
+
+    def environment(self, more: dict = None) -> dict:
+        """What the binary starts with: the test's environment, or the one set in `env`, and `more`."""
+        env = {**(self.env or os.environ), **(more or {})}
+        return sanitizers.app_environment(env, self.runtimes) if self.runtimes else env
 
     @property
     def pid(self) -> int:
@@ -77,7 +124,7 @@ class App:
         self.runs += 1
         with open(self.logs / f"app-{self.runs}.out", "ab") as out:
             second = subprocess.Popen([self.binary, *args], stdout=out, stderr=subprocess.STDOUT,
-                                      env={**(self.env or os.environ), **env} if env else self.env)
+                                      env=self.environment(env))
         try:
             return second.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -147,18 +194,27 @@ class App:
             return self.ended
         if self.running():
             self._note_helpers()
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout)
-                ended = f"ended on SIGTERM from the harness, status {self.process.returncode}"
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-                ended = f"killed: still running {timeout:g} s after SIGTERM"
+            if self.runtimes and self._quit():
+                ended = f"quit when the harness chose Quit Brindlow, status {self.process.returncode}"
+            else:
+                self.process.send_signal(signal.SIGTERM)
+                try:
+                    self.process.wait(timeout)
+                    ended = f"ended on SIGTERM from the harness, status {self.process.returncode}"
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+                    ended = f"killed: still running {timeout:g} s after SIGTERM"
         else:
             ended = f"had exited by itself, status {self.process.returncode}"
         self.ended = ended
         self.output.with_suffix(".exit").write_text(ended + "\n")
+        if self.runtimes:
+            # The engine's processes end by themselves once the app is gone, and check for leaks as they go.
+            try:
+                wait_for(lambda: not self.leftovers(), 30, "the engine's processes to end")
+            except AssertionError:
+                pass
         for pid in self.leftovers():
             try:
                 os.kill(pid, signal.SIGKILL)
@@ -167,6 +223,38 @@ class App:
         self.helpers.clear()
         return ended
 
+    def _quit(self, timeout: float = 60) -> bool:
+        """Chooses Quit Brindlow through the exported menu, as a sanitized app must end for its leak check
+        to run (a signal ends it without one); True once it has ended."""
+        from .menus import ExportedMenu, GLib  # GObject introspection only where a sanitized app runs
+
+        menu = ExportedMenu(self.app_id)
+        try:
+            menu.activate(menu.action_for("Quit Brindlow", timeout=10))
+        except AssertionError:
+            return False
+        except GLib.Error:
+            pass  # the app may end before its reply goes out
+        try:
+            self.process.wait(timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
     def leftovers(self) -> list:
-        """Helper processes of this app still running (after it ended, there should be none)."""
-        return [pid for pid, start in self.helpers.items() if start is not None and started(pid) == start]
+        """Helper processes of this app still running (after it ended, there should be none), and those
+        that ended but that a parent of ours never reaped (zombies count). An orphan that ended is this
+        runner's to reap, as init would: it is reaped here and is no leftover."""
+        left = []
+        for pid, start in self.helpers.items():
+            if start is not None and started(pid) == start:
+                left.append(pid)
+            elif unreaped(pid):
+                if parent(pid) != os.getpid():
+                    left.append(pid)
+                    continue
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+        return left

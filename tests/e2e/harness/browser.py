@@ -12,6 +12,9 @@ from .settings import PYTHON
 DESKTOP_ID = "brindlow-e2e-browser.desktop"
 SCHEMES = ("x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "text/html")
 COMPLETES = Path(__file__).resolve().parent / "browser_completes.py"
+# A sanitized app preloads its runtime for the engine's processes; the fakes it starts are not
+# instrumented and go without it (it would check the shell and Python for leaks at their exit).
+NOT_PRELOADED = "env -u LD_PRELOAD"
 
 
 class FakeBrowser:
@@ -34,7 +37,7 @@ class FakeBrowser:
         applications.mkdir(parents=True, exist_ok=True)
         (applications / DESKTOP_ID).write_text(
             "[Desktop Entry]\nType=Application\nName=Recording Browser\n"
-            f"Exec={self.command} %u\nMimeType={';'.join(SCHEMES)};\nNoDisplay=true\n")
+            f"Exec={NOT_PRELOADED} {self.command} %u\nMimeType={';'.join(SCHEMES)};\nNoDisplay=true\n")
         for scheme in SCHEMES:
             subprocess.run(["xdg-mime", "default", DESKTOP_ID, scheme], check=True)
         self.clear()

@@ -7,7 +7,7 @@ import shutil
 import unittest
 from pathlib import Path
 
-from . import x11
+from . import sanitizers, x11
 from .app import App
 from .browser import FakeBrowser
 from .desktop import Desktop
@@ -46,7 +46,9 @@ class E2ECase(unittest.TestCase):
         self.standin.reset()
         self.desktop.reset()
         self.browser.clear()
-        self.app = App(self.settings.app, self.artifacts) if self.settings.app else None
+        self.app = (App(self.settings.app, self.artifacts, self.settings.sanitizer_runtimes, self.settings.app_id)
+                    if self.settings.app else None)
+        self.reports_before = set(sanitizers.reports(self.settings.sanitizer_reports))
         self.addCleanup(self._keep_evidence)
 
     def _keep_evidence(self):
@@ -60,6 +62,21 @@ class E2ECase(unittest.TestCase):
         (self.artifacts / "browser-addresses.txt").write_text("\n".join(self.browser.addresses()))
         if self.app:
             self.app.stop()
+        self._fail_on_sanitizer_reports()
+
+    def _fail_on_sanitizer_reports(self):
+        """A sanitized build: any report a process wrote during the test (the app, a second start, the
+        extension in a web process) fails it; the reports are kept with the test's artifacts."""
+        found = [r for r in sanitizers.reports(self.settings.sanitizer_reports) if r not in self.reports_before]
+        if not found:
+            return
+        kept = self.artifacts / "sanitizer"
+        kept.mkdir(exist_ok=True)
+        for report in found:
+            shutil.copy(report, kept / report.name)
+        first = found[0].read_text(errors="replace").strip().splitlines()
+        raise AssertionError(f"sanitizer reports from {', '.join(r.name for r in found)} (kept in {kept}); "
+                             f"the first begins:\n" + "\n".join(first[:40]))
 
     # ---- helpers shared by the scenarios
     @property

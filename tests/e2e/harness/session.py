@@ -3,8 +3,11 @@ session bus, and the reaping of every process the run started. Used by the e2e r
 whole-app benchmark."""
 
 import ctypes
+import fcntl
 import os
 import signal
+import socket
+import struct
 import subprocess
 import time
 from pathlib import Path
@@ -30,6 +33,58 @@ def sealed_env(temp: Path) -> dict:
     (home / ".config" / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
     Path(env["XDG_RUNTIME_DIR"]).mkdir(mode=0o700, exist_ok=True)
     return env
+
+
+CLONE_NEWNS, CLONE_NEWUSER, CLONE_NEWNET = 0x00020000, 0x10000000, 0x40000000
+MS_REC, MS_PRIVATE = 0x4000, 0x40000
+X_SOCKETS = Path("/tmp/.X11-unix")
+
+
+def isolate() -> str:
+    """Moves this process, and all it starts from now on, into a network namespace of its own with
+    only loopback, up, and gives it a folder of X server sockets of its own. A test build has one
+    stand-in proxy port compiled in; in its own namespace every run has that port to itself, so runs
+    go side by side. Its own socket folder keeps its X server apart: an X server picks its display
+    by the abstract socket it can bind, which is the namespace's, and would then replace the socket
+    file of another run's server with the same number. As root the namespaces are made directly;
+    otherwise inside a user namespace that maps only the caller's own ids (capabilities there end at
+    the next exec, when all is set up). Call it before any thread or child starts.
+    Returns "" when done, else why it could not be."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    uid, gid = os.getuid(), os.getgid()
+    try:
+        X_SOCKETS.mkdir(mode=0o1777, exist_ok=True)
+    except OSError as error:
+        return f"making {X_SOCKETS}: {error}"
+    wanted = CLONE_NEWNET | CLONE_NEWNS | (0 if uid == 0 else CLONE_NEWUSER)
+    if libc.unshare(wanted) != 0:
+        return f"unshare: {os.strerror(ctypes.get_errno())}"
+    if uid != 0:
+        try:
+            Path("/proc/self/setgroups").write_text("deny")
+            Path("/proc/self/uid_map").write_text(f"{uid} {uid} 1")
+            Path("/proc/self/gid_map").write_text(f"{gid} {gid} 1")
+        except OSError as error:
+            return f"mapping the user namespace's ids: {error}"
+    # Mounts made here stay here; then an empty folder of sockets over the shared one.
+    if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        return f"making the mounts private: {os.strerror(ctypes.get_errno())}"
+    if libc.mount(b"tmpfs", str(X_SOCKETS).encode(), b"tmpfs", 0, b"mode=1777") != 0:
+        return f"mounting a folder over {X_SOCKETS}: {os.strerror(ctypes.get_errno())}"
+    try:
+        _loopback_up()
+    except OSError as error:
+        return f"bringing loopback up: {error}"
+    return ""
+
+
+def _loopback_up():
+    """What `ip link set lo up` does (SIOCGIFFLAGS, then SIOCSIFFLAGS with IFF_UP), without iproute2."""
+    SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sH22x", b"lo", 0)  # struct ifreq: the name, then the flags
+        flags = struct.unpack("16sH22x", fcntl.ioctl(probe, SIOCGIFFLAGS, request))[1]
+        fcntl.ioctl(probe, SIOCSIFFLAGS, struct.pack("16sH22x", b"lo", flags | IFF_UP))
 
 
 def start_xvfb(width: int = 1600, height: int = 1000):

@@ -28,6 +28,9 @@ class Settings:
     app_id: str
     temp: str = ""      # the run's temp root (HOME and XDG dirs live below it)
     build_number: str = ""  # BRINDLOW_BUILD_NUMBER of the build
+    sanitizer_runtimes: str = ""  # a sanitized binary's shared runtimes (":"-separated), empty for a plain build
+    sanitizer_reports: str = ""   # where the sanitized processes of the run write their reports
+    mac_download: str = ""  # BRINDLOW_MAC_DOWNLOAD of the build: the installer the update offers
 
     def to_env(self) -> str:
         return json.dumps(asdict(self))
@@ -35,6 +38,10 @@ class Settings:
     @staticmethod
     def from_env() -> "Settings":
         return Settings(**json.loads(os.environ[ENV_KEY]))
+
+    @property
+    def sanitized(self) -> bool:
+        return bool(self.sanitizer_runtimes)
 
     @property
     def home_host(self) -> str:

@@ -11,18 +11,26 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from .settings import Settings
+from . import sanitizers
+from .settings import REPO, Settings
 
 SCHEME = "x-scheme-handler/brindlow"
 
 
 def install_app_entry(settings: Settings) -> Path:
-    """The app's desktop entry (as `make install` writes it), the default for brindlow: addresses."""
+    """The app's desktop entry as the install rules write it, for the binary under test: the default
+    for brindlow: addresses. It is D-Bus activatable, so a launcher that speaks D-Bus (GIO does)
+    hands an address to the running app over org.freedesktop.Application.Open."""
     applications = Path(os.environ["XDG_DATA_HOME"]) / "applications"
     applications.mkdir(parents=True, exist_ok=True)
     entry = applications / f"{settings.app_id}.desktop"
-    entry.write_text("[Desktop Entry]\nType=Application\nName=Brindlow\n"
-                     f'Exec="{settings.app}" %u\nMimeType={SCHEME};\nNoDisplay=true\n')
+    command = f'"{settings.app}"'
+    if settings.sanitized:
+        # A start through the desktop needs what the harness gives the sanitized app it starts itself.
+        engine = sanitizers.app_environment({}, settings.sanitizer_runtimes.split(":"))
+        command = "env " + " ".join(f"{name}={value}" for name, value in engine.items()) + " " + command
+    template = (REPO / "data" / "brindlow.desktop.in").read_text()
+    entry.write_text(template.replace("@APP_ID@", settings.app_id).replace("@EXEC@", command))
     subprocess.run(["xdg-mime", "default", entry.name, SCHEME], check=True)
     return entry
 
@@ -30,6 +38,14 @@ def install_app_entry(settings: Settings) -> Path:
 def hand_to_desktop(address: str):
     """Opens a brindlow: address through the desktop, as a browser does with an address it cannot show."""
     subprocess.run(["gio", "open", address], check=True, timeout=30)
+
+
+def open_over_dbus(app_id: str, address: str):
+    """What a launcher that activates over D-Bus sends the running app for an address."""
+    path = "/" + app_id.replace(".", "/").replace("-", "_")
+    subprocess.run(["gdbus", "call", "--session", "--dest", app_id, "--object-path", path, "--method",
+                    "org.freedesktop.Application.Open", f"['{address}']", "{}"],
+                   check=True, timeout=30, stdout=subprocess.DEVNULL)
 
 
 class _Form(html.parser.HTMLParser):

@@ -6,6 +6,8 @@ import shlex
 import subprocess
 from pathlib import Path
 
+from .browser import NOT_PRELOADED
+
 DESKTOP_ID = "brindlow-e2e-viewer.desktop"
 
 
@@ -25,7 +27,7 @@ class FakeViewer:
         applications.mkdir(parents=True, exist_ok=True)
         (applications / DESKTOP_ID).write_text(
             "[Desktop Entry]\nType=Application\nName=Recording Viewer\n"
-            f"Exec={self.command} %f\nMimeType={';'.join(self.types)};\nNoDisplay=true\n")
+            f"Exec={NOT_PRELOADED} {self.command} %f\nMimeType={';'.join(self.types)};\nNoDisplay=true\n")
         for kind in self.types:
             subprocess.run(["xdg-mime", "default", DESKTOP_ID, kind], check=True)
         self.clear()

@@ -60,16 +60,19 @@ def click(window: int, x: int = None, y: int = None, button: int = 1):
     _xdotool("click", str(button))
 
 
-def screenshot(path: Path) -> Path:
+def screenshot(path: Path, window: int = None) -> Path:
+    """A picture of the whole screen, or of one window."""
     path.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["import", "-window", "root", str(path)], check=True,
+    subprocess.run(["import", "-window", "root" if window is None else str(window), str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return path
 
 
-def painted_screenshot(path: Path, timeout: float = 15) -> Path:
-    """A screenshot once the screen shows something (a window may be titled before it is painted)."""
-    wait_for(lambda: colour_spread(screenshot(path)) > 0.01, timeout, "something painted on the screen", 0.5)
+def painted_screenshot(path: Path, timeout: float = 15, window: int = None) -> Path:
+    """A screenshot once the screen (or the window) shows something: a window may be mapped, and
+    titled, before it is painted."""
+    wait_for(lambda: colour_spread(screenshot(path, window)) > 0.01, timeout, "something painted on the screen",
+             0.5 if window is None else 0.1)
     return path
 
 

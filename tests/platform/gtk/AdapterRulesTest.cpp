@@ -74,6 +74,7 @@ TEST(AutostartEntry, ExecNamesTheExecutableExactlyWhateverItsCharacters) {
     GStrvPtr owned(argv);
     ASSERT_EQ(argc, 1);
     EXPECT_EQ(std::string(argv[0]), executable);
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "TryExec", nullptr)), executable);
 }
 
 TEST(AutostartEntry, PercentSignsAreNotFieldCodes) {
@@ -152,9 +153,9 @@ TEST(NotifyArguments, ServerTextsShowAsWrittenOnServersThatReadTheBodyAsMarkup) 
 }
 
 TEST(StartupSettings, AddressesThatDoNotParseOrNoCachesStopTheStart) {
-    const BuildTexts good{"https://app.example.com/", "example.net", "https://www.example.org/download/mac.json",
-                          "https://www.example.org/download/Brindlow.dmg", "com.example.Brindlow",
-                          "com.example.Brindlow.identity", ""};
+    const BuildTexts good{"https://app.example.com/", "example.net", "https://www.example.org/download/linux.json",
+                          "https://www.example.org/download/brindlow_amd64.deb", "com.example.Brindlow",
+                          "com.example.Brindlow.identity", "", "1.2.0"};
     const auto settings = startupSettings(good, std::string("/home/u/.cache"));
     ASSERT_TRUE(std::holds_alternative<Settings>(settings));
     EXPECT_EQ(std::get<Settings>(settings).attachments, "/home/u/.cache/Brindlow/Attachments");
@@ -164,10 +165,36 @@ TEST(StartupSettings, AddressesThatDoNotParseOrNoCachesStopTheStart) {
     badSite.site = "app example";
     EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(badSite, std::string("/c"))));
     BuildTexts badManifest = good;
-    badManifest.newestMac = "";
+    badManifest.newestMac = "download/linux.json";
     EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(badManifest, std::string("/c"))));
+    BuildTexts manifestWithoutInstaller = good;
+    manifestWithoutInstaller.macDownload = "";
+    EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(manifestWithoutInstaller, std::string("/c"))));
     EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(good, std::nullopt)));
     EXPECT_TRUE(std::holds_alternative<std::string>(startupSettings(good, std::string("relative"))));
+}
+
+TEST(StartupSettings, AnEmptyManifestAddressMeansNoUpdateCheck) {
+    struct Case {
+        const char* name;
+        std::string installer;
+    };
+    const Case cases[] = {{"installer left empty too", ""},
+                          {"installer kept", "https://www.example.org/download/brindlow_amd64.deb"}};
+    for (const Case& c : cases) {
+        const BuildTexts texts{"https://app.example.com/", "example.net", "", c.installer, "com.example.Brindlow",
+                               "com.example.Brindlow.identity", "202401020304", "1.2.0"};
+        const auto settings = startupSettings(texts, std::string("/c"));
+        ASSERT_TRUE(std::holds_alternative<Settings>(settings)) << c.name;
+        EXPECT_FALSE(std::get<Settings>(settings).newestMac) << c.name;
+    }
+}
+
+TEST(StartupSettings, TheShownVersionHasTheBuildNumberWhenThereIsOne) {
+    BuildTexts texts{"https://app.example.com/", "example.net", "", "", "com.example.Brindlow", "service", "", "1.2.0"};
+    EXPECT_EQ(shownVersion(texts), "1.2.0");
+    texts.buildNumber = "202401020304";
+    EXPECT_EQ(shownVersion(texts), "1.2.0 (build 202401020304)");
 }
 
 }  // namespace

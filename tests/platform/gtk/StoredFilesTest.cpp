@@ -1,6 +1,7 @@
 #include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/gtk/KeyFileUserDefaults.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/Ref.h"
 #include "platform/gtk/WindowFrames.h"
 #include "UnderCi.h"
 
@@ -112,6 +114,46 @@ TEST(AutostartLoginItem, TurningOnAnEntryTheDesktopSwitchedOffTurnsItOn) {
     ASSERT_EQ(item.status(), LoginItemStatus::notRegistered);
     EXPECT_TRUE(item.registerApp());
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+}
+
+bool writeProgram(const std::string& path) {
+    const std::string folder = takeString(g_path_get_dirname(path.c_str()));
+    return g_mkdir_with_parents(folder.c_str(), 0755) == 0 && g_file_set_contents(path.c_str(), "#!/bin/sh\n", -1, nullptr) &&
+           g_chmod(path.c_str(), 0755) == 0;
+}
+
+TEST(AutostartLoginItem, TheEntryNamesTheProgramWhereThePathFindsThisVeryExecutable) {
+    TempFolder folder;
+    const std::string installed = folder.file("usr/bin/brindlow");
+    const std::string other = folder.file("opt/bin/brindlow");
+    const std::string link = folder.file("link/brindlow");
+    ASSERT_TRUE(writeProgram(installed));
+    ASSERT_TRUE(writeProgram(other));
+    ASSERT_EQ(g_mkdir_with_parents(folder.file("link").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(installed.c_str(), link.c_str()), 0);
+    ASSERT_EQ(g_mkdir_with_parents(folder.file("empty").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::string searchPath;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"first on the PATH", folder.file("empty") + ":" + folder.file("usr/bin"), "brindlow"},
+        {"on the PATH through a link", folder.file("link"), "brindlow"},
+        {"another program of the name comes first", folder.file("opt/bin") + ":" + folder.file("usr/bin"), installed},
+        {"not on the PATH", folder.file("empty") + ":/nonexistent", installed},
+        {"a relative PATH entry is no place to start from", "usr/bin", installed},
+        {"no PATH", "", installed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(autostartProgram(installed, c.searchPath), c.program) << c.name;
+}
+
+TEST(AutostartLoginItem, AnEntryByNameStartsThatNameAndIsSkippedOnceItIsGone) {
+    const std::string text = autostartEntry("brindlow");
+    auto file = Ref<GKeyFile>::adopt(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_data(file.get(), text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr));
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr)), "brindlow");
+    EXPECT_EQ(takeString(g_key_file_get_string(file.get(), "Desktop Entry", "TryExec", nullptr)), "brindlow");
 }
 
 bool copyProgram(const std::string& from, const std::string& to) {

@@ -20,7 +20,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 
-from harness import owner, session  # noqa: E402
+from harness import owner, sanitizers, session  # noqa: E402
 from harness.libraries import multiarch_library  # noqa: E402
 from harness.settings import under_ci  # noqa: E402
 
@@ -78,6 +78,8 @@ def inner(binary: str, temp: Path) -> int:
         env = {**os.environ, **owner.pam_environment(temp / "pam", PASSWORD), "BRINDLOW_TEST_OWNER_PASSWORD": PASSWORD,
                "BRINDLOW_TEST_KEYRING_PASSWORD": owner.KEYRING_PASSWORD}
         add_waiting_services(temp / "pam", PASSWORD)
+        # A sanitized build's runtime must come before pam_wrapper among the preloads.
+        env = sanitizers.preloaded(env, sanitizers.runtimes(binary))
         return subprocess.call([binary], env=env)
     finally:
         keyring.stop()
