@@ -48,10 +48,16 @@ class HostileServers(PollingCase):
         return wait_for(lambda: len(self.polls_of(row, since)) >= count and self.polls_of(row, since),
                         timeout or TICK_WAIT + 5 * count, f"{count} more requests of {row.endpoint}")
 
+    def keep_figures(self, row: Hostile, **figures: int):
+        """Writes what a row measured (bytes) to memory.txt among the test's artifacts."""
+        with open(self.artifacts / "memory.txt", "a") as out:
+            out.write(f"{row.name}: " + ", ".join(f"{k} {v / MIB:.1f} MiB" for k, v in figures.items()) + "\n")
+
     def later_polls_carry_the_newest_wait_ids(self, row: Hostile, mark: int):
         handed = self.wait_polls_of(row, 1, mark)[0]["seq"]  # the request the long list answered
         later = self.wait_polls_of(row, 1, handed)
-        self.assertEqual(query(later[0])["wait"], ",".join(str(n) for n in range(19_801, 20_001)))
+        listed = row.options["count"]  # the ids 1 to count
+        self.assertEqual(query(later[0])["wait"], ",".join(str(n) for n in range(listed - 199, listed + 1)))
 
     def peak_memory_stays_put(self, row: Hostile, mark: int):
         peak = memory(self.app.pid, "VmHWM")
@@ -59,19 +65,34 @@ class HostileServers(PollingCase):
         # (Taking one whole takes seconds: the time allowed leaves room for that.)
         self.wait_polls_of(row, 3, mark, timeout=120)
         grown = memory(self.app.pid, "VmHWM") - peak
+        self.keep_figures(row, peak_before=peak, peak_grown=grown)
         self.assertLess(grown, 64 * MIB, f"the peak grew by {grown / MIB:.0f} MiB on two swelling replies")
 
+    def least_memory_between(self, row: Hostile, since: int, first: int, last: int) -> int:
+        """The least resident size of the app from its `first` to its `last` request after `since`: what it
+        keeps between replies, without the passing cost of taking one in."""
+        self.wait_polls_of(row, first, since)
+        sizes = []
+
+        def sampled():
+            sizes.append(memory(self.app.pid, "VmRSS"))
+            return len(self.polls_of(row, since)) >= last
+        wait_for(sampled, TICK_WAIT + 5 * (last - first), f"{last} requests of {row.endpoint}")
+        return min(sizes)
+
     def memory_stops_growing(self, row: Hostile, mark: int):
-        # Only what the latest reply lists, and a bounded number of older keys, stay remembered.
-        first = self.wait_polls_of(row, 3, mark)[-1]["seq"]
-        before = memory(self.app.pid, "VmRSS")
-        self.wait_polls_of(row, 6, first)
-        grown = memory(self.app.pid, "VmRSS") - before
-        self.assertLess(grown, 12 * MIB, f"memory grew by {grown / MIB:.0f} MiB over six more floods")
+        # Only what the latest reply lists, and a bounded number of older keys, stay remembered: ten more
+        # floods of 35 000 keys, which would add over 30 MiB if every key stayed, leave it where it was.
+        before = self.least_memory_between(row, mark, 2, 3)
+        after = self.least_memory_between(row, mark, 12, 13)
+        grown = after - before
+        self.keep_figures(row, least_resident_after_2=before, least_resident_after_12=after, grown=grown)
+        self.assertLess(grown, 12 * MIB, f"memory kept grew by {grown / MIB:.0f} MiB over ten more floods "
+                                         f"({before / MIB:.0f} to {after / MIB:.0f} MiB)")
 
     ROWS = (
-        Hostile("a mail reply with 20 000 wait ids", "mail", "wait", later_polls_carry_the_newest_wait_ids,
-                {"times": 1}),
+        Hostile("a mail reply with 100 000 wait ids", "mail", "wait", later_polls_carry_the_newest_wait_ids,
+                {"times": 1, "count": 100_000}),
         Hostile("a gzip bomb answers the mail check", "mail", "bomb", peak_memory_stays_put),
         Hostile("a gzip bomb answers the notices", "notices", "bomb", peak_memory_stays_put, across=True),
         Hostile("35 000 new notice keys with each mail reply", "mail", "notice-flood", memory_stops_growing,

@@ -1,7 +1,8 @@
 """Hostile answers of the polling endpoints, switched on the control port (/hostile/poll):
 
-- "wait": the mail reply hands back a wait list of `count` mail ids (20 000 by default), which a
-  shell that sent them all back would put in every later mail request's address;
+- "wait": the mail reply hands back a wait list of `count` mail ids (100 000 by default, about
+  600 KB of JSON), which a shell that sent them all back would put in every later mail request's
+  address;
 - "bomb": a small gzip-encoded body that swells to `size` bytes of blanks (256 MiB by default);
 - "notice-flood": every mail reply lists `count` new scheduled-email notice keys (35 000 by default,
   just under 1 MiB of JSON) and never moves the mail cursor, so nothing is ever announced while the
@@ -28,6 +29,9 @@ ENDPOINTS = {
     "notices": ("POST", r"/api/notices", ("bare",), "notices"),
 }
 MODES = {"wait": ("mail",), "bomb": tuple(ENDPOINTS), "notice-flood": ("mail",)}
+
+# How many mail ids the "wait" mode lists unless told: the ids are 1 to this.
+WAIT_IDS = 100_000
 
 _bombs = {}
 _bombs_lock = threading.Lock()
@@ -110,7 +114,7 @@ def hostile_poll(server, body, query):
     mode = body.get("mode")
     if mode is not None and endpoint not in MODES.get(mode, ()):
         raise ControlError(400, f"{endpoint} has the modes {', '.join(m for m, e in MODES.items() if endpoint in e)}")
-    defaults = {"wait": 20_000, "notice-flood": 35_000}
+    defaults = {"wait": WAIT_IDS, "notice-flood": 35_000}
     switched = {"mode": mode, "count": body.get("count", defaults.get(mode)), "size": body.get("size", 256 << 20),
                 "host": body.get("host"), "times": body.get("times")}
     for name in ("count", "size", "times"):
