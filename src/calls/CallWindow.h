@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/CrashBackoff.h"
+#include "base/Pace.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -103,6 +104,9 @@ private:
     // The pending reload after the page's process died.
     std::unique_ptr<Timer> reload_;
     CrashBackoff crashes_;
+    // The new-window requests acted on lately: three a second at most, as in the main window.
+    static constexpr std::size_t newWindowsPerSecond = 3;
+    Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 
 }  // namespace brindlow

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CrashBackoff.h"
+#include "base/Pace.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
 #include "platform/WebConfiguration.h"
@@ -110,6 +111,10 @@ public:
     // The pending return to the home page after a failed load.
     std::unique_ptr<Timer> retry;
 
+    // At most this many new-window requests are acted on in any second, whoever asks: a click opens
+    // one, a double click two; a burst beyond three is a page gone wrong, or another site's.
+    static constexpr std::size_t newWindowsPerSecond = 3;
+
 private:
     void bringWindowForward();
     // Shows the error page, and the home page after `wait`.
@@ -119,6 +124,7 @@ private:
     Shell& shell_;
     std::unique_ptr<WebView> page_;
     CrashBackoff crashes_;
+    Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 
 }  // namespace brindlow
