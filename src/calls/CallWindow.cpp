@@ -141,10 +141,14 @@ void CallWindow::provisionalNavigationStarted(WebView&) {}
 
 void CallWindow::provisionalNavigationFailed(WebView&, const NavigationError&) {}
 
-// A dead page never keeps the computer awake; the reloaded page reports its call anew.
+// A dead page never keeps the computer awake; the reloaded page reports its call anew. It is
+// reloaded after a wait that grows while it keeps dying soon after.
 void CallWindow::contentProcessEnded(WebView&) {
     awake.reset();
-    web->reload();
+    const Seconds wait = crashes_.died(platform_.clock.now());
+    reload_ = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](CallWindow& me) {
+                                           if (!me.hasClosed_) me.web->reload();
+                                       }));
 }
 
 // Only the call page itself (no nested frame ever loads here) opens a window without the user, and

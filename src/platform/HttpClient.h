@@ -22,7 +22,8 @@ struct HttpRequest {
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     bool addsStoredCookies = true;  // ephemeral clients have no stored cookies either way
     bool followsRedirects = true;
-    // A reply whose body grows past this many bytes is cut off and fails as a transport failure.
+    // A reply whose body grows past this many bytes, counted after its content decoding (gzip and
+    // the like), is cut off and fails as a transport failure.
     std::optional<std::size_t> maximumBodySize{};
 };
 

@@ -1,9 +1,5 @@
 #include <algorithm>
-#include <cstddef>
-#include <iterator>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Settings.h"
@@ -11,32 +7,6 @@
 #include "polling/Poller.h"
 
 namespace brindlow {
-
-namespace {
-
-constexpr std::size_t websiteSeenKept = 500;
-
-// The ids of this section joined to the ones seen before. When the union is too large, older ids
-// go first: every id listed now is kept, however many there are, since forgetting an open chat
-// would announce it again on the next pass.
-void remember(std::optional<std::set<std::string>>& seen, const std::vector<WebsiteItem>& items) {
-    if (seen) {
-        const auto unseen = std::count_if(items.begin(), items.end(),
-                                          [&](const WebsiteItem& item) { return !seen->contains(item.id); });
-        if (seen->size() + static_cast<std::size_t>(unseen) <= websiteSeenKept) {
-            for (const WebsiteItem& item : items) seen->insert(item.id);
-            return;
-        }
-    }
-    std::set<std::string> kept;
-    for (const WebsiteItem& item : items) kept.insert(item.id);
-    if (seen) {
-        for (auto id = seen->begin(); id != seen->end() && kept.size() < websiteSeenKept; ++id) kept.insert(*id);
-    }
-    seen = std::move(kept);
-}
-
-}  // namespace
 
 void Poller::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
     if (!section) return;
@@ -63,8 +33,9 @@ void Poller::acrossMail(const std::optional<MailSection>& section, Company& comp
     }
     company.mailBadge = section->count;
     const std::int64_t old = company.mailAfter;
+    // Cut to size with the other companies' keys once the whole reply is in (announceAcross).
     for (const MailNotice& notice : section->notices) {
-        if (!company.told.insert(notice.key).second) continue;
+        if (!company.told.add(notice.key)) continue;
         if (old == 0) continue;  // a record's first mail section only records the notices
         notify(id + ":" + notice.key, notice.title.value_or("Scheduled email"), notice.subtitle.value_or(""),
                notice.body.value_or(""), company, notice.path.value_or("/mail/#/drafts"), false, {});
@@ -101,8 +72,11 @@ void Poller::acrossWebsite(const std::optional<WebsiteSection>& section, Company
             notify(id + ":" + *item.tag, item.title.value_or("A visitor"), item.subtitle.value_or("Website chat"),
                    item.body.value_or(""), company, item.path.value_or("/customers/#/inbox"), false, {});
         }
+    } else {
+        company.websiteSeen.emplace();
     }
-    remember(company.websiteSeen, section->items);
+    // Cut to size with the other companies' sets once the whole reply is in (announceAcross).
+    for (const WebsiteItem& item : section->items) company.websiteSeen->add(item.id);
 }
 
 }  // namespace brindlow

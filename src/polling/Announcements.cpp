@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -72,10 +71,11 @@ void Poller::announce(const MailReply& reply) {
     updateBadge();
     const std::int64_t previous = after;
     for (const MailNotice& notice : reply.notices) {
-        if (!told.insert(notice.key).second) continue;
+        if (!told.add(notice.key)) continue;
         // The first reply of a context only records the notices that are already there.
         if (previous != 0) platform_.notifications.add(noticeRequest(notice), {});
     }
+    told.settle(noticeKeysKept);
     if (reply.next) after = *reply.next;
     wait = reply.wait;
 
@@ -101,15 +101,15 @@ void Poller::announceChat(const ChatReply& reply) {
 }
 
 void Poller::announceWebsiteChats(const WebsiteReply& reply) {
-    std::set<std::string> ids;
-    for (const WebsiteItem& item : reply.items) ids.insert(item.id);
-    if (!websiteSeen) {
-        websiteSeen = std::move(ids);
-        return;
+    // The chats open at the first reply are only recorded.
+    if (websiteSeen) {
+        for (const WebsiteItem& item : reply.items)
+            if (!websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
+    } else {
+        websiteSeen.emplace();
     }
-    for (const WebsiteItem& item : reply.items)
-        if (!websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
-    websiteSeen->merge(ids);
+    for (const WebsiteItem& item : reply.items) websiteSeen->add(item.id);
+    websiteSeen->settle(websiteChatsKept);
 }
 
 }  // namespace brindlow

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "polling/SeenIds.h"
 
 namespace brindlow {
 
@@ -25,9 +26,12 @@ struct Company {
     std::optional<std::int64_t> chatAfter{};
     std::int64_t mailAfter = 0;  // 0: the company's mail is not primed yet
     std::vector<std::int64_t> mailWait{};
-    std::set<std::string> told{};
-    // At most 500 ids, or as many as the latest reply listed when that is more.
-    std::optional<std::set<std::string>> websiteSeen{};
+    // Keys of mail notices taken in: those of the latest reply, and at most noticeKeysKept others
+    // (fewer when a reply lists very many companies).
+    SeenIds told{};
+    // Ids of website chats seen: those of the latest reply, and at most websiteChatsKept others
+    // (fewer when a reply lists very many companies).
+    std::optional<SeenIds> websiteSeen{};
     std::int64_t chatBadge = 0;
     std::int64_t mailBadge = 0;
     std::int64_t websiteBadge = 0;

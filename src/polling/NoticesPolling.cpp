@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,15 @@ namespace {
 
 // A server without the notices endpoint is asked again after this long.
 constexpr Seconds acrossPause = 600;
+
+// What all companies together remember besides the ids their latest sections list: a reply may
+// list any number of companies, so each one's share shrinks once there are more than a few dozen.
+constexpr std::size_t noticeKeysInAll = 10 * noticeKeysKept;
+constexpr std::size_t websiteChatsInAll = 100 * websiteChatsKept;
+
+std::size_t share(std::size_t each, std::size_t inAll, std::size_t companies) {
+    return std::min(each, inAll / std::max<std::size_t>(companies, 1));
+}
 
 }  // namespace
 
@@ -72,6 +82,9 @@ void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
             acrossMail(entry.mail, record, id);
             acrossWebsite(entry.website, record, id);
         }
+        record.told.settle(share(noticeKeysKept, noticeKeysInAll, companies.size()));
+        if (record.websiteSeen)
+            record.websiteSeen->settle(share(websiteChatsKept, websiteChatsInAll, companies.size()));
         across[id] = std::move(record);
     }
     std::sort(kept.begin(), kept.end());

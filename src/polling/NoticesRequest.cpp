@@ -11,13 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Json.h"
+#include "polling/WaitSent.h"
 
 namespace brindlow {
 
 namespace {
-
-// The server only needs the newest waiting ids; the list is capped so the request stays small.
-constexpr std::size_t waitSent = 200;
 
 // The body is written straight out rather than through a JSON document: a poll pass at many
 // companies would otherwise build and free hundreds of nodes only to print them.
@@ -60,11 +58,11 @@ void appendCursors(std::string& out, const Company& company) {
     }
     if (!company.mailWait.empty()) {
         member(R"("wait":[)");
-        const std::size_t skipped = company.mailWait.size() > waitSent ? company.mailWait.size() - waitSent : 0;
-        const auto sent = std::next(company.mailWait.begin(), static_cast<std::ptrdiff_t>(skipped));
-        for (auto id = sent; id != company.mailWait.end(); ++id) {
-            if (id != sent) out += ',';
-            appendNumber(out, *id);
+        bool firstId = true;
+        for (const std::int64_t id : waitToSend(company.mailWait)) {
+            if (!firstId) out += ',';
+            firstId = false;
+            appendNumber(out, id);
         }
         out += ']';
     }

@@ -51,7 +51,7 @@ void Poller::signedOut() {
     updateBadge();
     after = 0;
     wait.clear();
-    told.clear();
+    told = SeenIds();
     chatAfter.reset();
 }
 

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/Platform.h"
 #include "polling/Company.h"
 #include "polling/NoticesReply.h"
+#include "polling/SeenIds.h"
 #include "polling/SingleSiteReplies.h"
 
 namespace brindlow {
@@ -106,12 +106,12 @@ public:
     // Single site.
     std::int64_t after = 0;
     std::vector<std::int64_t> wait;
-    std::set<std::string> told;
+    SeenIds told;
     std::optional<std::int64_t> chatAfter;
     std::int64_t mailCount = 0;
     std::int64_t chatCount = 0;
     std::int64_t websiteCount = 0;
-    std::optional<std::set<std::string>> websiteSeen;
+    std::optional<SeenIds> websiteSeen;
     std::int64_t websiteTick = 0;
     bool checkingMail = false;
     bool checkingChat = false;

@@ -1,9 +1,11 @@
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Weakly.h"
 #include "polling/Poller.h"
+#include "polling/WaitSent.h"
 
 namespace brindlow {
 
@@ -19,7 +21,7 @@ std::optional<Url> endpoint(const Url& base, std::string_view path, const std::v
     return url->withQueryItems(query);
 }
 
-std::string joined(const std::vector<std::int64_t>& ids) {
+std::string joined(std::span<const std::int64_t> ids) {
     std::string text;
     for (const std::int64_t id : ids) {
         if (!text.empty()) text += ',';
@@ -35,7 +37,8 @@ bool isStatus(const HttpReply& reply, int status) { return reply.status && *repl
 void Poller::check() {
     if (checkingMail) return;
     const Url base = pollBase();
-    const auto url = endpoint(base, "api/new-mail", {{"after", std::to_string(after)}, {"wait", joined(wait)}});
+    const auto url =
+        endpoint(base, "api/new-mail", {{"after", std::to_string(after)}, {"wait", joined(waitToSend(wait))}});
     if (!url) return;
     checkingMail = true;
     fetch(*url, weakly(shared_from_this(), [generation = pollGeneration](Poller& self, HttpReply reply) {

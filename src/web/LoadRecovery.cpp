@@ -12,15 +12,20 @@ constexpr Seconds retryAfter = 5.0;
 
 void MailView::provisionalNavigationFailed(WebView&, const NavigationError& error) {
     if (error.cancelled) return;
+    showErrorUntilRetry(retryAfter);
+}
+
+// The home page is loaded again after a wait that grows while its process keeps dying soon after.
+void MailView::contentProcessEnded(WebView&) { showErrorUntilRetry(crashes_.died(platform_.clock.now())); }
+
+void MailView::showErrorUntilRetry(Seconds wait) {
     page_->loadHTMLString(errorPage(settings().site.host().value_or("")));
     if (retry) retry->invalidate();
     // A page the user reaches meanwhile does not cancel this: the home page loads all the same.
-    retry = platform_.timers.oneShot(retryAfter, weakly(shared_from_this(), [](MailView& self) {
+    retry = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](MailView& self) {
                                          self.page_->load(WebRequest(settings().site));
                                      }));
 }
-
-void MailView::contentProcessEnded(WebView&) { page_->load(WebRequest(settings().site)); }
 
 void MailView::reload() {
     if (isLocal(page_->url())) {

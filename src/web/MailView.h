@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/CrashBackoff.h"
 #include "base/Pace.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -116,10 +117,13 @@ public:
 
 private:
     void bringWindowForward();
+    // Shows the error page, and the home page after `wait`.
+    void showErrorUntilRetry(Seconds wait);
 
     Platform& platform_;
     Shell& shell_;
     std::unique_ptr<WebView> page_;
+    CrashBackoff crashes_;
     Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 

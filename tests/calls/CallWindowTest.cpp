@@ -172,11 +172,42 @@ TEST_F(CallWindowTest, ADeadPageEndsTheActivityAndReloads) {
     say("callOn", true);
     view().endContentProcess();
     EXPECT_EQ(sim.keepAwake.active(), 0);
+    sim.loop.advance(1);
     EXPECT_EQ(view().reloads, 1);
     // The reloaded page reports its call anew.
     say("callOn", true);
     EXPECT_EQ(sim.keepAwake.active(), 1);
     EXPECT_EQ(sim.keepAwake.reasons.size(), 2U);
+}
+
+TEST_F(CallWindowTest, APageWhoseProcessKeepsDyingWaitsLongerEachTimeShowingNothingElse) {
+    open(room1);
+    const std::size_t loads = view().loads.size();
+    struct Death {
+        Seconds upFor;
+        Seconds wait;
+    };
+    const Death deaths[] = {{0, 1}, {0, 2}, {0, 4}, {3, 8}, {0, 16}, {0, 32}, {0, 60}, {0, 60}, {30, 1}};
+    for (const Death& death : deaths) {
+        SCOPED_TRACE(death.wait);
+        sim.loop.advance(death.upFor);
+        const int reloads = view().reloads;
+        view().endContentProcess();
+        sim.loop.advance(death.wait - 0.25);
+        EXPECT_EQ(view().reloads, reloads);
+        sim.loop.advance(0.25);
+        EXPECT_EQ(view().reloads, reloads + 1);
+    }
+    EXPECT_EQ(view().loads.size(), loads) << "a call window loads nothing else while it waits";
+    EXPECT_TRUE(view().htmlLoads.empty());
+}
+
+TEST_F(CallWindowTest, AClosedWindowDoesNotReloadItsDeadPage) {
+    open(room1);
+    view().endContentProcess();
+    call().windowWillClose(window());
+    sim.loop.advance(1);
+    EXPECT_EQ(view().reloads, 0);
 }
 
 // ---- Navigation ----

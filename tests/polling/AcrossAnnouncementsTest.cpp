@@ -44,7 +44,7 @@ TEST_F(AcrossAnnouncements, FirstChatSectionOnlyPrimesTheCursor) {
 
 TEST_F(AcrossAnnouncements, NoticesAreRecordedUntilTheMailCursorIsSet) {
     sections(R"("mail": {"state": "ok", "notices": [{"key": "k1"}, {"key": "k2"}, {"key": "k3"}]})");
-    EXPECT_EQ(record().told, (std::set<std::string>{"k1", "k2", "k3"}));
+    EXPECT_EQ(record().told.ids(), (std::set<std::string>{"k1", "k2", "k3"}));
     sections(R"("mail": {"state": "ok", "next": 20, "notices": [{"key": "k1"}]})");
     EXPECT_TRUE(posted().empty());
     sections(R"("mail": {"state": "ok", "next": 20, "notices": [{"key": "k1"}, {"key": "k4"}, {"title": "x"}]})");
@@ -139,7 +139,7 @@ TEST_F(AcrossAnnouncements, BadgesFromSectionsAndClosedStates) {
 TEST_F(AcrossAnnouncements, WebsiteChatsAnnouncedWhenTheirIdFirstShowsUp) {
     sections(R"("website": {"state": "ok", "items": [{"id": "a", "tag": "ta"}, {"id": "b", "tag": "tb"}]})");
     EXPECT_TRUE(posted().empty());
-    EXPECT_EQ(record().websiteSeen, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(record().websiteSeen.value().ids(), (std::set<std::string>{"a", "b"}));
     sections(R"("website": {"state": "ok", "items": [{"id": "a", "tag": "ta"}, {"id": "b", "tag": "tb"},
         {"id": "c", "tag": "tc"}, {"id": "d"}]})");
     ASSERT_EQ(posted().size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(AcrossAnnouncements, WebsiteChatsAnnouncedWhenTheirIdFirstShowsUp) {
     EXPECT_EQ(posted()[0].userInfo.at("path"), "/customers/#/inbox");
     sections(R"("website": {"state": "ok", "items": [{"id": "d", "tag": "td"}]})");
     EXPECT_EQ(posted().size(), 1u);  // d was seen without a tag and is never announced
-    EXPECT_EQ(record().websiteSeen, (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(record().websiteSeen.value().ids(), (std::set<std::string>{"a", "b", "c", "d"}));
 }
 
 std::string websiteChats(const std::string& prefix, int count) {

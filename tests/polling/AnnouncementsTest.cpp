@@ -137,7 +137,7 @@ TEST_F(Announcements, FrontmostVisibleWindowPostsNoSingleSiteMailAndTellsThePage
 TEST_F(Announcements, FirstNoticesAreRecordedSilentlyAndOnlyNewOnesPost) {
     replies(R"({"next": 900, "notices": [{"key": "n1"}, {"key": "n2"}]})");
     EXPECT_TRUE(posted().empty());
-    EXPECT_EQ(poller->told, (std::set<std::string>{"n1", "n2"}));
+    EXPECT_EQ(poller->told.ids(), (std::set<std::string>{"n1", "n2"}));
     replies(R"({"next": 901, "notices": [{"key": "n1"}, {"key": "n2"}, {"key": "n3", "body": "Sends at 9"}, {"title": "x"}]})");
     ASSERT_EQ(posted().size(), 1u);
     const NotificationRequest& note = posted()[0];
@@ -181,7 +181,7 @@ TEST_F(Announcements, WebsiteChatsOpenAtTheFirstReplyAreNotAnnounced) {
     EXPECT_EQ(posted()[1].threadIdentifier, "d");
     replies("{}", "{}", R"({"items": [{"id": "c", "tag": "tc"}, {"id": "d"}]})");
     EXPECT_EQ(posted().size(), 2u);
-    EXPECT_EQ(poller->websiteSeen, (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(poller->websiteSeen.value().ids(), (std::set<std::string>{"a", "b", "c", "d"}));
 }
 
 }  // namespace

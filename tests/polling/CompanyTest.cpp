@@ -20,14 +20,14 @@ TEST(CompanyRecord, FreshRecordIsEmptyAndUnprimed) {
 }
 
 TEST(CompanyRecord, MemberwiseInitialiserTakesTheFieldsInOrder) {
-    const Company company{"acme", "Acme", 4, 9, {1, 2}, {"k"}, std::set<std::string>{"w"}, 2, 3, 0};
+    const Company company{"acme", "Acme", 4, 9, {1, 2}, {"k"}, SeenIds{"w"}, 2, 3, 0};
     EXPECT_EQ(company.host, "acme");
     EXPECT_EQ(company.name, "Acme");
     EXPECT_EQ(company.chatAfter, 4);
     EXPECT_EQ(company.mailAfter, 9);
     EXPECT_EQ(company.mailWait, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(company.told, std::set<std::string>{"k"});
-    EXPECT_EQ(company.websiteSeen, std::set<std::string>{"w"});
+    EXPECT_EQ(company.told.ids(), std::set<std::string>{"k"});
+    EXPECT_EQ(company.websiteSeen.value().ids(), std::set<std::string>{"w"});
     EXPECT_EQ(company.badge(), 5);
 }
 

@@ -45,6 +45,17 @@ TEST_F(NoticesPolling, BodyCarriesEveryRecordsCursors) {
     EXPECT_EQ(lastBody(), nlohmann::json::parse(R"({"after": {"c1": {"chat": 0, "mail": 12, "wait": [3, 4]}, "c2": {}}})"));
 }
 
+TEST_F(NoticesPolling, AReplyOfUpTo4MiBIsTakenAndALargerOneChangesNothing) {
+    constexpr std::size_t largest = std::size_t{4} << 20;
+    EXPECT_EQ(lastRequest().maximumBodySize, largest);
+    const std::string head = R"({"companies": [{"id": "c1", "host": "acme", "state": "ok"}], "pad": ")";
+    const auto ofSize = [&](std::size_t size) { return head + std::string(size - head.size() - 2, 'x') + "\"}"; };
+    reply(ok(ofSize(largest + 1)));
+    EXPECT_TRUE(poller->across.empty()) << "one byte past the limit: a failed reply";
+    reply(ok(ofSize(largest)));
+    EXPECT_EQ(ids(), std::vector<std::string>{"c1"});
+}
+
 TEST_F(NoticesPolling, WhileARequestIsOutNothingMoreIsSent) {
     const std::size_t before = sent().size();
     tick();

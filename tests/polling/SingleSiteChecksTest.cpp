@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "PollingHarness.h"
 
 namespace brindlow::test {
@@ -59,6 +61,63 @@ TEST_F(SingleSiteChecks, SummaryOnTheFirstWebsiteCheckAndEverySixthAfter) {
     }
     EXPECT_EQ(withSummary, (std::vector<int>{1, 7, 13}));
     EXPECT_EQ(poller->websiteCount, 2);
+}
+
+std::string idList(std::int64_t from, std::int64_t to, const char* separator = ",") {
+    std::string text;
+    for (std::int64_t id = from; id <= to; ++id) text += (text.empty() ? "" : separator) + std::to_string(id);
+    return text;
+}
+
+TEST_F(SingleSiteChecks, ALongWaitListSendsOnlyItsNewest200IdsAlsoAfterAFailedReply) {
+    tick();
+    answer(mail, ok(R"({"next": 900, "wait": [)" + idList(1, 20'000) + "]}"));
+    EXPECT_EQ(poller->wait.size(), 20'000U) << "the list is kept as the server gave it";
+    for (const char* round : {"after the reply", "after a failed reply"}) {
+        SCOPED_TRACE(round);
+        tick();
+        EXPECT_EQ(sent().back(), mail + "?after=900&wait=" + idList(19'801, 20'000));
+        answer(mail, status(500));
+    }
+    EXPECT_EQ(poller->wait.size(), 20'000U);
+}
+
+// A JSON object of exactly `size` bytes with the mail count 7 and the chat badge 7.
+std::string replyOfSize(std::size_t size) {
+    const std::string head = R"({"count": 7, "badge": 7, "pad": ")";
+    return head + std::string(size - head.size() - 2, 'x') + "\"}";
+}
+
+TEST_F(SingleSiteChecks, EveryCheckTakesAReplyOfUpTo1MiBAndFailsALargerOne) {
+    constexpr std::size_t largest = std::size_t{1} << 20;
+    tick();
+    answer(website, ok("{}"));
+    for (const std::string& endpoint : {mail, chat, website, summary}) {
+        SCOPED_TRACE(endpoint);
+        const auto request = std::find_if(sim.http.requests.begin(), sim.http.requests.end(), [&](const auto& r) {
+            return r.url.absoluteString().starts_with(endpoint);
+        });
+        ASSERT_NE(request, sim.http.requests.end());
+        EXPECT_EQ(request->maximumBodySize, largest);
+    }
+    answer(summary, ok("{}"));
+
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::int64_t count;
+    };
+    const Case cases[] = {{"at the limit", largest, 7}, {"one byte past it: a failed reply", largest + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        poller->mailCount = 5;
+        poller->chatCount = 5;
+        answer(mail, ok(replyOfSize(c.size)));
+        answer(chat, ok(replyOfSize(c.size)));
+        EXPECT_EQ(poller->mailCount, c.count);
+        EXPECT_EQ(poller->chatCount, c.count);
+        tick();
+    }
 }
 
 struct Outcome {

@@ -87,10 +87,47 @@ TEST_F(LoadRecovery, RetryDoesNothingOnceTheViewIsGone) {
     EXPECT_TRUE(sim.log.entries.empty()) << sim.log.entries.front();
 }
 
-TEST_F(LoadRecovery, EndedContentProcessLoadsTheHomePage) {
+TEST_F(LoadRecovery, EndedContentProcessShowsTheErrorPageThenLoadsTheHomePage) {
     show("https://acme.example.net/mail/7");
     page().endContentProcess();
+    EXPECT_EQ(page().htmlLoads, std::vector<std::string>{errorPage("app.example.com")});
+    EXPECT_TRUE(page().loads.empty());
+    sim.loop.advance(1);
     EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
+}
+
+TEST_F(LoadRecovery, APageWhoseProcessKeepsDyingIsLoadedAgainLaterEachTime) {
+    struct Death {
+        const char* name;
+        Seconds upFor;  // since the page was loaded again
+        Seconds wait;   // before it is loaded again
+    };
+    const Death deaths[] = {
+        {"first death", 0, 1},
+        {"dying as it loads", 0, 2},
+        {"dying soon after", 5, 4},
+        {"again", 0, 8},
+        {"and again", 0, 16},
+        {"and again", 0, 32},
+        {"never more than a minute", 0, 60},
+        {"however often", 29.5, 60},
+        {"up half a minute is well again", 30, 1},
+        {"dying just after loading still backs off", 0.25, 2},
+    };
+    for (const Death& death : deaths) {
+        SCOPED_TRACE(death.name);
+        sim.loop.advance(death.upFor);
+        page().loads.clear();
+        page().htmlLoads.clear();
+        page().endContentProcess();
+        EXPECT_EQ(page().htmlLoads, std::vector<std::string>{errorPage("app.example.com")})
+            << "the error page shows while it waits";
+        EXPECT_EQ(sim.loop.liveTimers(), 1U);
+        sim.loop.advance(death.wait - 0.25);
+        EXPECT_TRUE(page().loads.empty());
+        sim.loop.advance(0.25);
+        EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
+    }
 }
 
 struct ReloadCase {

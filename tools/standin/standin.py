@@ -27,9 +27,10 @@ from hosts import Hosts  # noqa: E402
 from state import State  # noqa: E402
 
 # Each site module registers its handlers when imported. Registration order is match order: the
-# door, files and polling endpoints come before the catch-all company pages.
-for site in ("site_internal", "site_door", "site_files", "site_polling", "site_hushvault", "site_heavy",
-             "site_hostile_frames", "site_pages"):
+# door, files and polling endpoints come before the catch-all company pages, and the hostile answers
+# of the polling endpoints before their usual ones.
+for site in ("site_internal", "site_door", "site_files", "site_hostile_servers", "site_polling", "site_hushvault",
+             "site_heavy", "site_hostile_frames", "site_pages"):
     importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]
@@ -83,6 +84,11 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                endpoint alone puts it back
   POST /polling/companies {"names": [...], "gone": [...], "label": B}
                                the companies the notices list
+  POST /hostile/poll {"endpoint": "mail"|"chat"|"website"|"summary"|"notices", "mode": "wait"|"bomb"|
+                      "notice-flood", "count": N, "size": BYTES, "host": H, "times": N}
+                               a hostile answer: a wait list of N mail ids (mail), a gzip body
+                               that swells to BYTES (any), N new notice keys in every reply that
+                               never prime the cursor (mail); the endpoint alone puts it back
   POST /polling/sounder {"on": true}
                                pages loaded from now on sound new mail themselves and post
                                "mailSounded"

@@ -43,6 +43,8 @@ class State:
         self.heavy_polls = 0
         # The polling endpoints' mail, chats and switches (site_polling); made on first use.
         self.polling = None
+        # Hostile answers of the polling endpoints, by endpoint (site_hostile_servers).
+        self.hostile = {}
 
     def record(self, entry: dict) -> dict:
         with self.lock:

@@ -1,5 +1,6 @@
 #include "platform/gtk/DesktopNotificationCentre.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/gtk/DesktopApplication.h"
 #include "platform/gtk/NotifyCall.h"
 #include "platform/gtk/Ref.h"
+#include "platform/gtk/ShownNotifications.h"
 
 namespace brindlow::gtk {
 
@@ -63,14 +65,16 @@ bool lists(GVariant* reply, const char* capability) {
 
 constexpr const char* bodyMarkup = "body-markup";
 
+// Far more than a notification server keeps listed for one application; only these can be clicked.
+constexpr std::size_t shownKept = 500;
+
 }  // namespace
 
 struct DesktopNotificationCentre::State {
     DesktopNotificationCentre* owner = nullptr;
     Ref<GDBusConnection> bus;
     guint subscription = 0;
-    std::map<std::string, std::uint32_t> serverIds;  // our identifier → the server's id
-    std::map<std::uint32_t, Shown> shown;
+    ShownNotifications shown{shownKept};
     // Whether the server reads bodies as markup: asked once per server, forgotten when it changes.
     guint serverWatch = 0;
     std::optional<bool> bodyMarkup;
@@ -193,15 +197,15 @@ void DesktopNotificationCentre::add(const NotificationRequest& request, Once<voi
 
 void DesktopNotificationCentre::notify(const NotificationRequest& request, std::uint32_t presentation, bool markup,
                                        Once<void(bool)> done) {
-    const auto known = state_->serverIds.find(request.identifier);
-    const std::uint32_t replaces = known == state_->serverIds.end() ? 0 : known->second;
+    const std::uint32_t replaces = state_->shown.serverId(request.identifier).value_or(0);
 
     struct Call {
         std::weak_ptr<State> state;
-        Shown shown;
+        std::string identifier;
+        UserInfo userInfo;
         Once<void(bool)> done;
     };
-    auto call = std::make_unique<Call>(Call{state_, Shown{request.identifier, request.userInfo}, std::move(done)});
+    auto call = std::make_unique<Call>(Call{state_, request.identifier, request.userInfo, std::move(done)});
     g_dbus_connection_call(
         bus(), serverName, serverPath, serverName, "Notify",
         notifyArguments(notifyCall(request, appId_, replaces, presentation, markup)), G_VARIANT_TYPE("(u)"),
@@ -216,10 +220,7 @@ void DesktopNotificationCentre::notify(const NotificationRequest& request, std::
             }
             std::uint32_t id = 0;
             g_variant_get(reply.get(), "(u)", &id);
-            const auto previous = state->serverIds.find(c->shown.identifier);
-            if (previous != state->serverIds.end() && previous->second != id) state->shown.erase(previous->second);
-            state->serverIds[c->shown.identifier] = id;
-            state->shown[id] = std::move(c->shown);
+            state->shown.shown(id, c->identifier, std::move(c->userInfo));
             c->done(true);
         },
         call.release());
@@ -232,7 +233,7 @@ void DesktopNotificationCentre::onSignal(GDBusConnection*, const char*, const ch
         std::uint32_t id = 0;
         const char* token = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &token);
-        if (state->shown.count(id) > 0) state->activation.emplace(id, token);
+        if (state->shown.has(id)) state->activation.emplace(id, token);
         return;
     }
     if (std::strcmp(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
@@ -240,24 +241,19 @@ void DesktopNotificationCentre::onSignal(GDBusConnection*, const char*, const ch
         const char* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
         auto activation = std::exchange(state->activation, std::nullopt);
-        const auto shown = state->shown.find(id);
-        if (shown == state->shown.end() || !state->owner) return;
+        const std::optional<UserInfo> userInfo = state->shown.userInfo(id);
+        if (!userInfo || !state->owner) return;
         if (std::strcmp(action, "default") != 0 && std::strcmp(action, "Open") != 0) return;
-        const UserInfo userInfo = shown->second.userInfo;
         // The window the click brings forward may come to the front with it (Wayland asks for one).
         if (activation && activation->first == id) state->owner->app_.useActivationToken(activation->second);
-        if (auto delegate = state->owner->delegate_.lock()) delegate->didReceive(userInfo, [] {});
+        if (auto delegate = state->owner->delegate_.lock()) delegate->didReceive(*userInfo, [] {});
         return;
     }
     if (std::strcmp(signal, "NotificationClosed") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
         std::uint32_t id = 0;
         std::uint32_t reason = 0;
         g_variant_get(parameters, "(uu)", &id, &reason);
-        const auto shown = state->shown.find(id);
-        if (shown == state->shown.end()) return;
-        const auto mapped = state->serverIds.find(shown->second.identifier);
-        if (mapped != state->serverIds.end() && mapped->second == id) state->serverIds.erase(mapped);
-        state->shown.erase(shown);
+        state->shown.closed(id);
     }
 }
 

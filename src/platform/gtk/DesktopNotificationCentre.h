@@ -34,10 +34,6 @@ public:
     void openSettingsPanel() override;
 
 private:
-    struct Shown {
-        std::string identifier;
-        UserInfo userInfo;
-    };
     struct State;
 
     GDBusConnection* bus() const;

@@ -95,8 +95,11 @@ void SoupHttpClient::onSent(GObject* session, GAsyncResult* result, gpointer dat
         deliver(std::move(call), std::move(reply));
         return;
     }
+    // The stream gives the body decoded (the session's content decoder is on by default), so the limit
+    // counts what the body swells to; a length announced for an encoded body says nothing about that.
     SoupMessageHeaders* headers = soup_message_get_response_headers(call->message.get());
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        !soup_message_headers_get_one(headers, "Content-Encoding") &&
         soup_message_headers_get_content_length(headers) > static_cast<goffset>(call->limit)) {
         deliver(std::move(call), HttpReply{std::nullopt, std::nullopt, "body too large"});
         return;

@@ -25,6 +25,18 @@ def descendants(pid: int) -> list:
     return found
 
 
+def web_processes(pid: int) -> list:
+    """The engine's web processes below pid (their comm is cut to 15 characters)."""
+    found = []
+    for child in descendants(pid):
+        try:
+            if Path(f"/proc/{child}/comm").read_text().strip() == "WebKitWebProces":
+                found.append(child)
+        except OSError:
+            pass
+    return found
+
+
 def started(pid: int) -> Optional[int]:
     """The start time of a live process (None when gone): with the pid, it names one process for sure."""
     try:

@@ -8,7 +8,7 @@ from pathlib import Path
 from urllib.parse import parse_qsl, urlsplit
 
 from . import x11
-from .app import descendants, started
+from .app import descendants, started, web_processes
 from .case import E2ECase
 from .signin import browse, hand_to_desktop, install_app_entry
 from .wait import holds_for, wait_for
@@ -66,16 +66,9 @@ class SignInCase(E2ECase):
         self.assertTrue(holds_for(lambda: not self.redeems(since), seconds), "a ticket was redeemed")
 
     # ---- the app's processes
-    def web_processes(self, pid: int) -> list:
-        """The engine's web processes below the app (their comm is cut to 15 characters)."""
-        found = []
-        for child in descendants(pid):
-            try:
-                if Path(f"/proc/{child}/comm").read_text().strip() == "WebKitWebProces":
-                    found.append(child)
-            except OSError:
-                pass
-        return found
+    @staticmethod
+    def web_processes(pid: int) -> list:
+        return web_processes(pid)
 
     def stop_web_processes(self, pid: int) -> list:
         stopped = self.web_processes(pid)

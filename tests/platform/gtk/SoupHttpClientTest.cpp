@@ -17,8 +17,37 @@ namespace {
 
 std::atomic<long long> endlessBytes{0};
 
+std::string gzipped(const std::string& plain) {
+    auto compressor = Ref<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
+    auto memory = Ref<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+    auto out = Ref<GOutputStream>::adopt(g_converter_output_stream_new(memory.get(), G_CONVERTER(compressor.get())));
+    g_output_stream_write_all(out.get(), plain.data(), plain.size(), nullptr, nullptr, nullptr);
+    g_output_stream_close(out.get(), nullptr, nullptr);
+    auto* written = G_MEMORY_OUTPUT_STREAM(memory.get());
+    return {static_cast<const char*>(g_memory_output_stream_get_data(written)),
+            g_memory_output_stream_get_data_size(written)};
+}
+
+// 64 MiB of spaces in about 64 KB: a small reply that swells when decoded.
+const std::string& bomb() {
+    static const std::string body = gzipped(std::string(std::size_t{64} << 20, ' '));
+    return body;
+}
+
+// Bytes that do not compress: encoded, they are longer than decoded.
+const std::string& noise() {
+    static const std::string plain = [] {
+        std::string bytes(200, '\0');
+        guint32 state = 12345;
+        for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245U + 12345U) >> 24);
+        return bytes;
+    }();
+    return plain;
+}
+
 // Each connection on a thread of its own, as a server would: "/endless" never stops sending,
-// "/announced" claims 100 MB and then waits, anything else is ten bytes.
+// "/announced" claims 100 MB and then waits, "/bomb" and "/noise" send gzip-encoded bodies, anything
+// else is ten bytes.
 gboolean onConnection(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer) {
     char buffer[4096] = {};
     const gssize read = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(connection)), buffer,
@@ -38,6 +67,10 @@ gboolean onConnection(GThreadedSocketService*, GSocketConnection* connection, GO
         send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n{");
         char rest[16];
         g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(connection)), rest, sizeof rest, nullptr, nullptr);
+    } else if (request.starts_with("GET /bomb ") || request.starts_with("GET /noise ")) {
+        const std::string body = request.starts_with("GET /bomb ") ? bomb() : gzipped(noise());
+        send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body);
     } else {
         send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n0123456789");
     }
@@ -96,6 +129,18 @@ TEST_F(SoupHttpClientTest, ABodyPastTheLimitFailsWithoutBeingReadToItsEnd) {
     EXPECT_EQ(announced.error, "body too large") << "a length past the limit fails before any body is read";
 
     EXPECT_EQ(get("/small", 9).error, "body too large");
+}
+
+TEST_F(SoupHttpClientTest, TheLimitCountsTheBodyDecoded) {
+    ASSERT_LT(bomb().size(), std::size_t{1} << 20);
+    const HttpReply swollen = get("/bomb", 1 << 20);
+    EXPECT_FALSE(swollen.status);
+    EXPECT_EQ(swollen.error, "body too large") << "a small encoded body swells past the limit";
+
+    ASSERT_GT(gzipped(noise()).size(), noise().size());
+    const HttpReply decoded = get("/noise", noise().size());
+    EXPECT_EQ(decoded.status, 200) << "the encoded length is longer than the body itself";
+    EXPECT_EQ(decoded.body, noise());
 }
 
 }  // namespace
