@@ -24,6 +24,8 @@ using namespace brindlow;
 
 // The most website-chat ids a company record keeps beyond those its latest reply listed.
 constexpr std::size_t websiteSeenKept = 500;
+// The most notice keys a site remembers beyond those of its latest reply.
+constexpr std::size_t noticeKeysKept = 10'000;
 // The most waiting mail ids a request sends back per site or company.
 constexpr std::size_t waitSent = 200;
 // Rounds of the poll loop one input plays at most.
@@ -131,6 +133,7 @@ public:
     bool singleSiteRound(const std::vector<std::string_view>& replies, std::size_t& next) {
         poller_->tick();
         sim_.loop.runPosted();
+        checkWaitSent();
         std::size_t items = 0;
         const std::size_t before = shown();
         for (const std::string_view endpoint : {"api/new-mail", "a/chat/api/news", "a/customers/api/news",
@@ -138,6 +141,7 @@ public:
             if (next >= replies.size()) return false;
             HttpReply answer = reply(replies[next]);
             const std::size_t listed = singleSiteItems(endpoint, answer);
+            noteListed(endpoint, answer);
             if (!sim_.http.answer(std::move(answer), "https://app.example.com/" + std::string(endpoint))) continue;
             ++next;
             items += listed;
@@ -145,6 +149,12 @@ public:
         }
         // Notifications never outnumber the items the replies listed.
         FUZZ_CHECK(shown() - before <= items);
+        // The seen sets keep what the latest replies listed, and few others.
+        if (poller_->websiteSeen) {
+            FUZZ_CHECK(poller_->websiteSeen->size() <= websiteSeenKept + latestWebsite_.size());
+            for (const std::string& id : latestWebsite_) FUZZ_CHECK(poller_->websiteSeen->contains(id));
+        }
+        FUZZ_CHECK(poller_->told.size() <= noticeKeysKept + latestNoticeKeys_);
         return true;
     }
 
@@ -179,6 +189,29 @@ public:
     }
 
 private:
+    // The mail check sends back at most the newest 200 waiting ids.
+    void checkWaitSent() const {
+        for (const HttpRequest& request : sim_.http.requests) {
+            if (!request.url.absoluteString().starts_with("https://app.example.com/api/new-mail")) continue;
+            for (const QueryItem& item : request.url.queryItems().value_or(std::vector<QueryItem>{})) {
+                if (item.name != "wait" || !item.value || item.value->empty()) continue;
+                FUZZ_CHECK(static_cast<std::size_t>(std::count(item.value->begin(), item.value->end(), ',')) + 1 <= waitSent);
+            }
+        }
+    }
+
+    void noteListed(std::string_view endpoint, const HttpReply& answer) {
+        if (answer.status != 200 || !answer.body) return;
+        if (endpoint == "a/customers/api/news") {
+            if (const auto website = readWebsiteReply(*answer.body)) {
+                latestWebsite_.clear();
+                for (const WebsiteItem& item : website->items) latestWebsite_.insert(item.id);
+            }
+        } else if (endpoint == "api/new-mail") {
+            if (const auto mail = readMailReply(*answer.body)) latestNoticeKeys_ = mail->notices.size();
+        }
+    }
+
     std::size_t shown() const { return sim_.notifications.added.size() + sim_.notifications.suppressed.size(); }
 
     sim::SimPlatform sim_;
@@ -189,6 +222,9 @@ private:
     std::shared_ptr<Poller> poller_;
     // Per company id, the website-chat ids of the latest section that listed them.
     std::map<std::string, std::set<std::string>> websiteListed_;
+    // Single site: the website-chat ids and the number of notices of the latest replies read.
+    std::set<std::string> latestWebsite_;
+    std::size_t latestNoticeKeys_ = 0;
 };
 
 }  // namespace
