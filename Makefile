@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: run check test deps test-deps build deb fuzz bench install uninstall clean
+.PHONY: run check test deps test-deps build deb fuzz fuzz-long bench install uninstall clean
 
 deps:
 	@scripts/install-deps.sh
@@ -36,6 +36,11 @@ deb: deps
 # Runs every fuzz target for FUZZ_SECONDS each (default 60).
 fuzz: test-deps
 	@scripts/fuzz.sh $${FUZZ_SECONDS:-60}
+
+# Every fuzz target for long (up to 10^7 executions or its time in the script), one at a time at the
+# lowest priority, on the sanitizer build; not in CI. fuzz/README.md gives the figures of a run.
+fuzz-long: test-deps
+	@scripts/fuzz-long.sh
 
 bench: deps
 	@scripts/bench.sh

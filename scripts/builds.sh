@@ -13,9 +13,9 @@ configure_normal() {
 
 # The sanitizer build (clang, for libFuzzer): the whole app with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer, its unit and adapter tests, a smoke set of end-to-end scenarios and the
-# fuzz targets, each run for BRINDLOW_FUZZ_SECONDS (default 20).
+# fuzz targets, each run for BRINDLOW_FUZZ_SECONDS (default 10).
 configure_sanitized() {
   CC=clang CXX=clang++ cmake -S . -B build/asan -G "$generator" -DCMAKE_BUILD_TYPE=Debug -DBRINDLOW_WERROR=ON \
-    -DBRINDLOW_SANITIZE=ON -DBRINDLOW_FUZZ=ON -DBRINDLOW_FUZZ_SECONDS="${BRINDLOW_FUZZ_SECONDS:-20}" \
+    -DBRINDLOW_SANITIZE=ON -DBRINDLOW_FUZZ=ON -DBRINDLOW_FUZZ_SECONDS="${BRINDLOW_FUZZ_SECONDS:-10}" \
     -C tests/e2e/TestSettings.cmake >/dev/null
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/WebConfiguration.h"
+#include "platform/gtk/PageMessageWire.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
 #include "platform/gtk/WebAppAddresses.h"
@@ -23,16 +24,7 @@ struct PageHandlerName {
     MessageSenders senders = MessageSenders::anyFrame;
 };
 
-// One page message as the web process extension reports it.
-struct ReceivedPageMessage {
-    std::string name;
-    std::string bodyJson;
-    bool isMainFrame = false;
-    std::string frameUri;  // the engine's address of the frame
-    std::string protocol;
-    std::string host;
-    std::uint16_t port = 0;
-};
+using ReceivedPageMessage = PageMessage;
 
 // The one answer a handler with reply owes the page. Dropping it unanswered leaves the page's
 // promise pending.

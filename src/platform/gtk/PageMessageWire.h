@@ -1,10 +1,30 @@
 #pragma once
 
+#include <glib.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 // What the web process extension and the UI process say to each other about page messages, frames'
 // window and dialog requests, stopped loads and marked form posts. Both sides include this header, so the formats live in one place.
-namespace brindlow::gtk::wire {
+namespace brindlow::gtk {
+
+// One page message as the web process extension reports it.
+struct PageMessage {
+    std::string name;
+    std::string bodyJson;
+    bool isMainFrame = false;
+    std::string frameUri;  // the engine's address of the frame
+    std::string protocol;
+    std::string host;
+    std::uint16_t port = 0;
+
+    friend bool operator==(const PageMessage&, const PageMessage&) = default;
+};
+
+namespace wire {
 
 // Extension user data: the handler names to install, each with whether it answers and which frames it
 // hears (MessageSenders, as a number); then the home address and the company-site domain, which tell
@@ -23,6 +43,12 @@ inline constexpr const char* pageMessageName = "brindlow.page-message";
 // handler name, body as JSON, is main frame, the frame's address, origin protocol, origin host,
 // origin port (0: none)
 inline constexpr const char* pageMessageType = "(ssbsssq)";
+
+// A page message as the parameters of its user message (a new floating reference). Text that is not
+// UTF-8 has its bad bytes replaced, and text ends at a NUL byte: a GVariant string holds neither.
+GVariant* writePageMessage(const PageMessage& message);
+// The page message these parameters carry; absent unless they are of pageMessageType.
+std::optional<PageMessage> readPageMessage(GVariant* parameters);
 
 // A main-frame load of an outside address, or of the app's sign-in or connect page, stopped by the
 // extension before the request left: its address becomes
@@ -68,4 +94,6 @@ inline constexpr const char* replyType = "(bs)";
 inline constexpr const char* markFormPostName = "brindlow.mark-form-post";
 inline constexpr const char* markFormPostType = "(sa(ss))";
 
-}  // namespace brindlow::gtk::wire
+}  // namespace wire
+
+}  // namespace brindlow::gtk

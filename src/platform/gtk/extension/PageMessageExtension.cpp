@@ -148,9 +148,8 @@ void capturePromise(JSCValue* resolve, JSCValue* reject, gpointer data) {
 
 WebKitUserMessage* pageMessage(const SentMessage& m) {
     return webkit_user_message_new(wire::pageMessageName,
-                                   g_variant_new(wire::pageMessageType, m.handler.c_str(), m.body.c_str(),
-                                                 m.isMainFrame, m.frameUri.c_str(), m.origin.protocol.c_str(), m.origin.host.c_str(),
-                                                 static_cast<guint16>(m.origin.port)));
+                                   wire::writePageMessage(PageMessage{m.handler, m.body, m.isMainFrame, m.frameUri,
+                                                                      m.origin.protocol, m.origin.host, m.origin.port}));
 }
 
 JSCValue* onPostMessage(JSCValue* body, gpointer data) {
