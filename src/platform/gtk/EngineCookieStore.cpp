@@ -66,19 +66,19 @@ struct EngineCookieStore::Copy {
                 GErrorOut error;
                 const auto owned = adoptList<SoupCookie>(
                     webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out()));
-                std::vector<Cookie> cookies;
-                for (const Ref<SoupCookie>& cookie : owned) cookies.push_back(fromSoup(cookie.get()));
-                read(call->first, error.get() == nullptr, std::move(cookies), call->second);
+                std::vector<Cookie> list;
+                for (const Ref<SoupCookie>& cookie : owned) list.push_back(fromSoup(cookie.get()));
+                read(call->first, error.get() == nullptr, std::move(list), call->second);
             },
             std::make_unique<Call>(copy, began).release());
     }
 
     // A read that failed answers an empty list and leaves the copy to be read again.
-    static void read(const std::shared_ptr<Copy>& copy, bool succeeded, std::vector<Cookie> cookies, gint64 began) {
+    static void read(const std::shared_ptr<Copy>& copy, bool succeeded, std::vector<Cookie> list, gint64 began) {
         copy->reading = false;
         copy->current = succeeded && copy->changes == copy->readFrom;
         if (succeeded) {
-            copy->cookies = cookies;
+            copy->cookies = list;
             copy->readAt = began;
         }
         auto answered = std::exchange(copy->thisRead, {});
@@ -87,7 +87,7 @@ struct EngineCookieStore::Copy {
             copy->thisRead = std::exchange(copy->nextRead, {});
             read(copy);
         }
-        for (Answer& done : answered) done(cookies);
+        for (Answer& done : answered) done(list);
     }
 };
 
