@@ -37,7 +37,8 @@ test_packages=(
 
 # Only the benchmarks draw (bench/soak/soak.py plots its run); the tests never need it.
 # chromium: the peer the whole-app benchmark measures Brindlow against, side by side.
-bench_packages=(python3-matplotlib chromium)
+# strace: what woke the app's main thread (bench/app/measure.py --wakeups records its polls).
+bench_packages=(python3-matplotlib chromium strace)
 
 want=("${build_packages[@]}" "${run_packages[@]}")
 case "${1:-}" in

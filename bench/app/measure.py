@@ -12,6 +12,11 @@ For each program, one after the other, in a sealed session (own Xvfb, private D-
            reports its visibilityState, so a program whose page did not go hidden is marked.
 Then a table of ratios. Brindlow is measured polling as usual (the stand-in answers its polls).
 
+--wakeups also counts, over the idle window (the hidden one with --hidden), each thread's wake-ups
+(voluntary context switches, which the machine's load hardly changes) and, with strace, what woke
+Brindlow's main thread: timers of its loop, the HTTP client's connections, the engine's IPC, the X
+server, D-Bus or another thread (wakeups.py).
+
 --page heavy serves the stand-in's heavy inbox (500 rows from inline JSON, 300 KB of script at load,
 an outside iframe, a badge polled every 5 s) at the home page's own address, which Brindlow opens by
 itself: every program loads the same document from the same address.
@@ -28,7 +33,7 @@ as the program "related", made with `related-view` set to the main view so all s
 
 Run from anywhere: bench/app/measure.py [--idle 60] [--only brindlow,floor,chromium] [--env GSK_RENDERER=cairo]
                    [--page heavy] [--hidden 10] [--only floor,floor:never+pressure,chromium]
-                   [--calls 3 --app build/test/app/brindlow]
+                   [--calls 3 --app build/test/app/brindlow] [--only brindlow --hidden 3 --wakeups]
 """
 
 import argparse
@@ -53,6 +58,7 @@ from apptree import build_app, cpu_between, name, pss_kib, snapshot, stand_in_of
 from harness import session, x11  # noqa: E402
 from harness.standin import StandIn  # noqa: E402
 from harness.wait import holds_for, wait_for  # noqa: E402
+import wakeups  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 HOME_PAGE = "https://app.brindlow.test/"
@@ -88,6 +94,8 @@ def options(argv):
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="environment for Brindlow and the floor alike (same rendering configuration); "
                              "without GSK_RENDERER, both get the renderer the app picks on this machine")
+    parser.add_argument("--wakeups", action="store_true",
+                        help="count wake-ups per thread over the idle window, and what woke Brindlow's main thread")
     parser.add_argument("--json", type=Path, help="also write the results here")
     parser.add_argument("--screenshots", type=Path, metavar="FOLDER",
                         help="also save each program's screen when its PSS is taken, and compare every one "
@@ -97,18 +105,40 @@ def options(argv):
 
 
 # ---- the process tree and its cost
-def idle_cost(exclude: set, seconds: float) -> dict:
+def idle_cost(exclude: set, seconds: float, counting=None) -> dict:
     """CPU time and context switches of the tree over `seconds`; what started meanwhile counts whole,
-    threads that ended meanwhile count until the first look."""
-    cpu_before, switches_before = snapshot(tree(exclude))
+    threads that ended meanwhile count until the first look. With counting (program, its process,
+    the stand-in), also the wake-ups per thread over the same window and then, over as long again
+    (strace's stops would count as wake-ups of the thread it traces), what woke Brindlow's main thread."""
+    pids = tree(exclude)
+    cpu_before, switches_before = snapshot(pids)
+    if counting:
+        names = {p: name(p) for p in pids}
+        wakes_before = wakeups.thread_wakeups(pids, names)
     time.sleep(seconds)
-    cpu_after, switches_after = snapshot(tree(exclude))
+    pids = tree(exclude)
+    cpu_after, switches_after = snapshot(pids)
     cpu = cpu_between(cpu_before, cpu_after)
     switches = sum(value - switches_before.get(key, 0) for key, value in switches_after.items())
-    return {"idle_cpu_s": cpu, "idle_switches_per_s": switches / seconds}
+    result = {"idle_cpu_s": cpu, "idle_switches_per_s": switches / seconds}
+    if counting:
+        program, process, standin = counting
+        names.update({p: name(p) for p in pids})
+        threads = wakeups.per_thread(wakes_before, wakeups.thread_wakeups(pids, names), seconds)
+        main = {}
+        if program == "brindlow":
+            trace = Path(tempfile.mkdtemp(prefix="brindlow-wakeups-")) / "main.strace"
+            fds = wakeups.describe_fds(process.pid, standin.info["proxyPort"])
+            tracer = wakeups.start_trace(process.pid, trace)
+            time.sleep(seconds)
+            wakeups.stop_trace(tracer)
+            fds.update(wakeups.describe_fds(process.pid, standin.info["proxyPort"]))
+            main = wakeups.attribute(trace, fds, seconds)
+            shutil.rmtree(trace.parent, ignore_errors=True)
+        result["wakeups"] = {"threads": threads, "main": main, "seconds": seconds}
+    return result
 
 
-# ---- the programs
 def build_floor(name: str = "floor") -> Path:
     floor = REPO / "build" / "bench-app" / name
     source = HERE / f"{name}.c"
@@ -192,7 +222,7 @@ def hidden_phase(program: str, process: subprocess.Popen, standin: StandIn, args
             break
     window = min(args.idle, period)
     time.sleep(max(0.0, hidden_at + period - window - time.time()))
-    result = idle_cost(exclude, window)
+    result = idle_cost(exclude, window, (program, process, standin) if args.wakeups else None)
     pids = tree(exclude)
     result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
     result["idle_cpu_percent"] = 100 * result["idle_cpu_s"] / window
@@ -259,7 +289,8 @@ def measure(program: str, standin: StandIn, args, base_env: dict) -> dict:
         pids = tree(exclude)
         result["pss_mib"] = sum(pss_kib(p) for p in pids) / 1024
         result["processes"] = sorted(name(p) for p in pids)
-        result.update(idle_cost(exclude, args.idle))
+        counting = (program, process, standin) if args.wakeups and not args.hidden else None
+        result.update(idle_cost(exclude, args.idle, counting))
         result["idle_cpu_percent"] = 100 * result["idle_cpu_s"] / args.idle
         result["standin_requests"] = len(standin.requests())
         if args.hidden:
@@ -314,6 +345,11 @@ def report(results: dict, args) -> str:
             lines.append(f"  {program}/floor PSS {ratio(r['pss_mib'], f['pss_mib'])}")
         if b:
             lines.append(f"  Brindlow/{program} PSS {ratio(b['pss_mib'], r['pss_mib'])}")
+    for r in results.values():
+        counted = r.get("hidden", r).get("wakeups")
+        if counted:
+            lines += [""] + wakeups.report(r["program"] + (", hidden" if "hidden" in r else ", shown"),
+                                           counted["threads"], counted["main"], counted["seconds"])
     lines.append("")
     lines.append(f"idle window {args.idle:g} s, PSS {args.settle:g} s after load; environment for Brindlow and "
                  f"the floor: {' '.join(rendering(args)) or '(engine defaults)'}")
@@ -441,6 +477,7 @@ def outer(args) -> int:
         inner_argv = [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), "--settle", str(args.settle),
                       "--idle", str(args.idle), "--calls", str(args.calls), "--page", args.page,
                       "--hidden", str(args.hidden), *[a for e in args.env for a in ("--env", e)],
+                      *(["--wakeups"] if args.wakeups else []),
                       *(["--screenshots", str(args.screenshots.resolve())] if args.screenshots else [])]
         status = subprocess.call(session.on_private_bus(inner_argv), env=env, cwd=temp)
         if status != 0:

@@ -6,7 +6,9 @@ server, fresh HOME) and polls the stand-in as usual. The day, in stretches of --
 the window is shown for the first --shown minute(s) of each stretch and hidden (Ctrl+W) for the rest.
 News arrives every minute, a mail and a chat in turn, through the stand-in's control port; every
 other stretch the window comes back by a click on the newest notification, the others by activating
-the app (a second start). At the end of each minute the whole process tree of the app (every
+the app (a second start). The stand-in's mailbox grows by each item (--mailbox growing, the default),
+or holds only the newest mail and the newest chat (--mailbox steady), so that growth of the page's and
+the app's data can be told apart from a leak. At the end of each minute the whole process tree of the app (every
 process below the soak but the stand-in and the desktop fakes) is sampled: PSS (smaps_rollup), the
 CPU time spent that minute as a percentage of one CPU, open file descriptors, threads, processes.
 
@@ -27,7 +29,7 @@ shown ones, a hidden one with hidden ones):
 A state with fewer than two samples after warm-up is not judged. CPU is reported (mean per state),
 not judged.
 
-Run from anywhere:  bench/soak/soak.py [--minutes 60] [--warmup 10] [--out DIR] [--app PATH]
+Run from anywhere:  bench/soak/soak.py [--minutes 60] [--warmup 10] [--mailbox steady] [--out DIR] [--app PATH]
                     bench/soak/soak.py --report DIR      (verdict and plot again from DIR/soak.csv)
 The plot needs matplotlib: scripts/install-deps.sh --bench (or apt-get install python3-matplotlib).
 """
@@ -77,6 +79,9 @@ def options(argv):
     parser.add_argument("--cycle", type=int, default=10, help="minutes of one stretch of the day (default 10)")
     parser.add_argument("--shown", type=int, default=1, help="minutes the window is shown per stretch (default 1)")
     parser.add_argument("--slack", type=int, default=2, help="rise of fds or threads still counted flat (default 2)")
+    parser.add_argument("--mailbox", choices=("growing", "steady"), default="growing",
+                        help="the stand-in keeps every item (growing, the default) or only the newest mail and "
+                             "chat (steady)")
     parser.add_argument("--app", help="the Brindlow binary (default: built by scripts/run-demo.sh --build-only)")
     parser.add_argument("--out", type=Path, help="folder for soak.csv and soak.png (default build/soak/<time>)")
     parser.add_argument("--no-plot", action="store_true", help="write no PNG (when matplotlib is missing)")
@@ -97,7 +102,8 @@ def shown_in(minute: int, args) -> bool:
 class Day:
     """The app, its stand-in and desktop, and what the soak did to them."""
 
-    def __init__(self, spec: dict, work: Path):
+    def __init__(self, spec: dict, work: Path, steady: bool):
+        self.steady = steady
         self.standin = StandIn(Path(spec["state"]), work, spec["port"]).start()
         self.desktop = Desktop(work).start()
         self.app = App(spec["app"], work / "app")
@@ -129,11 +135,12 @@ class Day:
     # ---- what happens during the day
     def add_news(self) -> str:
         self.news += 1
+        keep = {"keep": 1} if self.steady else {}
         if self.news % 2:
-            self.standin.control("POST", "/polling/add", {"mail": [
+            self.standin.control("POST", "/polling/add", {**keep, "mail": [
                 {"who": f"Customer {self.news}", "subject": f"Order {self.news}", "snippet": "Where is it?"}]})
             return "mail"
-        self.standin.control("POST", "/polling/add", {"chats": [
+        self.standin.control("POST", "/polling/add", {**keep, "chats": [
             {"tag": f"t-{self.news}", "title": f"Visitor {self.news}", "body": "Hello?", "path": f"/chat/#/t/{self.news}"}]})
         return "chat"
 
@@ -192,7 +199,7 @@ def inner(args) -> int:
     # A stop asked for ends the day after the minute under way; what was sampled is still judged.
     signal.signal(signal.SIGTERM, lambda *_: stopping.append(True))
     (work.parent / "inner.pid").write_text(str(os.getpid()))
-    day = Day(spec, work)
+    day = Day(spec, work, args.mailbox == "steady")
     try:
         day.start()
         print(f"soak: the app is up (pid {day.app.pid}); sampling each minute for {args.minutes} minutes",
@@ -386,7 +393,8 @@ def outer(args) -> int:
     spec = temp / "spec.json"
     spec.write_text(json.dumps({"app": app, "state": str(state), "work": str(temp / "work"), "port": port,
                                 "csv": str(folder / "soak.csv")}))
-    print(f"soak: {app} against the stand-in on port {port}, {args.minutes} minute(s), warm-up {args.warmup}; "
+    print(f"soak: {app} against the stand-in on port {port}, {args.minutes} minute(s), warm-up {args.warmup}, "
+          f"{args.mailbox} mailbox; "
           f"samples in {folder / 'soak.csv'}", flush=True)
     xvfb, display = session.start_xvfb()
     if xvfb is None:
@@ -406,7 +414,8 @@ def outer(args) -> int:
     try:
         env = {**session.sealed_env(temp), "DISPLAY": display}
         passed = [f"--{k}={v}" for k, v in (("minutes", args.minutes), ("warmup", args.warmup),
-                                             ("cycle", args.cycle), ("shown", args.shown))]
+                                             ("cycle", args.cycle), ("shown", args.shown),
+                                             ("mailbox", args.mailbox))]
         inner_process = subprocess.Popen(session.on_private_bus(
             [PYTHON, str(Path(__file__).resolve()), "--inner", str(spec), *passed]), env=env, cwd=temp)
         status = inner_process.wait()

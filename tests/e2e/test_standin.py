@@ -215,6 +215,35 @@ class StandInHeavyPage(E2ECase):
         self.assertNotIn(b"mail-data", self.standin.fetch(f"{HOME}/")[2])
 
 
+class StandInPolling(E2ECase):
+    needs_app = False
+
+    def poll(self, path: str) -> dict:
+        status, _, body = self.standin.fetch(f"{HOME}{path}")
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def test_keep_holds_the_mailbox_steady_while_the_cursors_move_on(self):
+        start = self.poll("/api/new-mail?after=0&wait=")["next"]
+        for n in range(1, 6):
+            self.standin.control("POST", "/polling/add", {
+                "mail": [{"subject": f"m{n}"}], "chats": [{"tag": f"t{n}"}], "keep": 2})
+        mail = self.poll(f"/api/new-mail?after={start}&wait=")
+        self.assertEqual((mail["count"], mail["next"]), (2, start + 5))
+        self.assertEqual([item["subject"] for item in mail["items"]], ["m4", "m5"])
+        chat = self.poll("/a/chat/api/news?after=100")
+        self.assertEqual((chat["badge"], chat["next"]), (2, 105))
+        self.assertEqual([item["tag"] for item in chat["items"]], ["t4", "t5"])
+        # What arrives later is news all the same, and without keep the mailbox grows again.
+        self.standin.control("POST", "/polling/add", {"mail": [{"subject": "m6"}], "keep": 2})
+        self.standin.control("POST", "/polling/add", {"mail": [{"subject": "m7"}]})
+        mail = self.poll(f"/api/new-mail?after={start + 5}&wait=")
+        self.assertEqual([item["subject"] for item in mail["items"]], ["m6", "m7"])
+        self.assertEqual(mail["count"], 3)
+        with self.assertRaises(OSError):
+            self.standin.control("POST", "/polling/add", {"keep": 0})
+
+
 class StandInSignIn(E2ECase):
     needs_app = False
 

@@ -2,6 +2,9 @@
 
 #include "PollingHarness.h"
 
+#include <functional>
+#include <optional>
+
 namespace brindlow::test {
 namespace {
 
@@ -23,6 +26,41 @@ TEST_F(SingleSiteChecks, RequestCarriesTheSiteCookiesAndFollowsNoRedirect) {
     EXPECT_FALSE(request.followsRedirects);
     EXPECT_EQ(request.headers, (HeaderFields{{"Cookie", "a=1; b=2"}}));
     EXPECT_EQ(sim.http.requests.at(1).headers, (HeaderFields{{"Cookie", "a=1"}}));
+}
+
+struct CookieStep {
+    const char* name;
+    std::function<void(std::vector<Cookie>&, Instant now)> change;  // between the last tick and this one
+    std::optional<std::string> header;  // the Cookie header of this tick's mail check
+};
+
+TEST_F(SingleSiteChecks, EachCheckCarriesTheCookiesOfItsOwnTick) {
+    const auto cookie = [](const char* name, const char* value, std::optional<Instant> expiry = std::nullopt) {
+        return Cookie{name, value, "app.example.com", "/", true, expiry};
+    };
+    const CookieStep steps[] = {
+        {"no cookie yet", [](auto&, Instant) {}, std::nullopt},
+        {"the page sets one", [&](auto& jar, Instant) { jar.push_back(cookie("a", "1")); }, "a=1"},
+        {"nothing changes", [](auto&, Instant) {}, "a=1"},
+        {"the page changes its value", [](auto& jar, Instant) { jar.at(0).value = "2"; }, "a=2"},
+        {"the page sets one expiring at the tick after this",
+         [&](auto& jar, Instant now) { jar.push_back(cookie("b", "3", now + 10)); },
+         "a=2; b=3"},
+        {"it expires exactly at this tick", [](auto&, Instant) {}, "a=2"},
+        {"the page deletes a; the expired b is still in the store", [](auto& jar, Instant) { jar.erase(jar.begin()); }, std::nullopt},
+    };
+    for (const CookieStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(sim.cookies.cookies, sim.loop.now());
+        advance(5);
+        const std::size_t before = sim.http.requests.size();
+        tick();
+        ASSERT_GT(sim.http.requests.size(), before);
+        const HttpRequest& check = sim.http.requests.at(before);
+        ASSERT_TRUE(check.url.absoluteString().starts_with(mail));
+        EXPECT_EQ(headerField(check.headers, "Cookie"), step.header);
+        answer(mail, ok("{}"));
+    }
 }
 
 TEST_F(SingleSiteChecks, NoApplicableCookieSendsNoCookieHeader) {

@@ -34,6 +34,13 @@ class Feed:
         self.website = []
         self.counts = {}     # mail, chat, website: set by a test, else counted from the queues
 
+    def keep_newest(self, count: int) -> None:
+        """Drops all but the newest count mails and chats; mail held for a page to sound stays."""
+        released = self.released()
+        dropped = {seq for seq, _ in released[:max(0, len(released) - count)]}
+        self.mails = [(seq, item) for seq, item in self.mails if seq not in dropped]
+        self.chats = self.chats[max(0, len(self.chats) - count):]
+
     def released(self) -> list:
         return [(seq, item) for seq, item in self.mails if seq not in self.held]
 
@@ -245,7 +252,9 @@ def add(server, body, query):
     """Queue for one site (host H, or company C on the company-site domain; the home site by default):
     "mail" items (who, subject, snippet, thread; id defaults to the mail's cursor, null leaves it out),
     scheduled-email "notices", "chats", open "website" chats, and "counts" {mail, chat, website} that
-    override the badge counts. With "soundFirst": true the mail waits until a page sounded it."""
+    override the badge counts. With "soundFirst": true the mail waits until a page sounded it. With
+    "keep": N the site then holds only its N newest mails and N newest chats (a mailbox that stays the
+    same size however long news arrives; the cursors still move, so each new item is news)."""
     host = _site(server, body)
     mails, notices_, chats, website = (_objects(body, k) for k in ("mail", "notices", "chats", "website"))
     counts = body.get("counts", {})
@@ -255,6 +264,10 @@ def add(server, body, query):
     wait = body.get("wait")
     if wait is not None and not (isinstance(wait, list) and all(isinstance(i, int) for i in wait)):
         raise ControlError(400, '"wait" is a list of numbers')
+    keep = body.get("keep")
+    # At least one: the newest mail is where the mail cursor stands.
+    if keep is not None and (not isinstance(keep, int) or isinstance(keep, bool) or keep < 1):
+        raise ControlError(400, '"keep" is a number above 0')
     with server.state.lock:
         feed = _book(server.state).feed(host)
         ids = []
@@ -275,6 +288,8 @@ def add(server, body, query):
         feed.counts.update(counts)
         if wait is not None:
             feed.wait = wait
+        if keep is not None:
+            feed.keep_newest(keep)
         server.state.changed.notify_all()
         return {"host": host, "mail": ids, "chatNext": feed.chat_seq}
 

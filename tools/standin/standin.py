@@ -75,9 +75,10 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                whether S (DER, Base64) signs T for the X9.63 key P (Base64)
   POST /polling/add {"host": H | "company": C, "mail": [...], "notices": [...], "chats": [...],
                      "website": [...], "counts": {"mail"|"chat"|"website": N}, "wait": [...],
-                     "soundFirst": true}
+                     "soundFirst": true, "keep": N}
                                queue what the polling endpoints hand out next (the home site by
-                               default); soundFirst holds mail back until a page sounded it
+                               default); soundFirst holds mail back until a page sounded it; keep
+                               leaves the site only its N newest mails and chats (a steady mailbox)
   POST /polling/answer {"endpoint": "mail"|"chat"|"website"|"summary"|"notices", "status": S,
                         "body": TEXT, "delay": SECONDS, "host": H, "times": N}
                                switch an endpoint's answer (401, 404, malformed, slow); the

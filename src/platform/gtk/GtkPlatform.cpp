@@ -9,7 +9,7 @@ GtkPlatform::GtkPlatform(const GtkPlatformSettings& settings, DesktopApplication
     : app_(app),
       network_(settings.appId, settings.network),
       engine_(network_, settings.webApp, &drawing, settings.mockCaptureDevices),
-      cookies_(network_.get()),
+      cookies_(network_.get(), loop_),
       http_(loop_, network_),
       notifications_(loop_, app_, settings.appId),
       defaults_(KeyFileUserDefaults::standardPath()),

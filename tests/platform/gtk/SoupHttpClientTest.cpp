@@ -1,5 +1,4 @@
-// The libsoup client against a small loopback server. Its own executable: the network session it
-// needs keeps data under the user's folders, which main() points into a temporary folder first.
+// The libsoup client against a small loopback server.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +6,6 @@
 #include <string>
 
 #include "platform/gtk/GLibMainQueue.h"
-#include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/SoupHttpClient.h"
@@ -145,13 +143,3 @@ TEST_F(SoupHttpClientTest, TheLimitCountsTheBodyDecoded) {
 
 }  // namespace
 }  // namespace brindlow::gtk
-
-int main(int argc, char** argv) {
-    const std::string home = brindlow::gtk::takeString(g_dir_make_tmp("brindlow-http-test-XXXXXX", nullptr));
-    g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
-    g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    brindlow::gtk::LocalFiles().removeTree(home);
-    return result;
-}
