@@ -73,9 +73,10 @@ public:
     void responseBecameDownload(WebView&, const std::shared_ptr<Download>&) override {}
     void provisionalNavigationStarted(WebView&) override {}
     void provisionalNavigationFailed(WebView&, const NavigationError&) override {}
-    void contentProcessEnded(WebView&) override {}
+    void contentProcessEnded(WebView&) override { processEnded = true; }
 
     bool dropped = false;
+    bool processEnded = false;  // e.g. a web process that could not load the extension
 };
 
 // Runs the main loop until `done`, or for at most `seconds`; false when the time ran out.
@@ -123,7 +124,7 @@ int main() {
     WebRequest first(*Url::parse(base + "/ready"));
     first.timeout = 300;
     view->load(first);
-    if (!runUntil([&] { return title == "ready"; }, 300)) return 2;
+    if (!runUntil([&] { return title == "ready" || probe->processEnded; }, 300) || probe->processEnded) return 2;
 
     WebRequest post(*Url::parse(base + "/door/redeem"));
     post.method = "POST";

@@ -7,7 +7,10 @@ if ! command -v xvfb-run >/dev/null; then
   if [ "${CI:-}" = true ]; then exit 1; fi
   exit 77
 fi
-out=$(GTK_A11Y=none xvfb-run -a "$1" 2>/dev/null)
+source "$(dirname "$0")/sanitized.sh" "$1"
+out=$(GTK_A11Y=none xvfb-run -a "${probe_env[@]}" "$1" 2>/dev/null) || probe_status=$?
+no_sanitizer_reports
+[ "${probe_status:-0}" -eq 0 ] || exit "$probe_status"
 expected="dropped
 posts 0"
 if [ "$out" != "$expected" ]; then
