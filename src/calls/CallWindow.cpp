@@ -66,8 +66,10 @@ WebConfiguration CallWindow::callConfiguration() {
     configuration.mediaNeedsUserGesture = false;
     configuration.throttlesWhenInactive = false;
     configuration.allowsMediaCapture = true;
-    // Nested frames are never let in, so the one frame that can ask for the camera is the top one.
+    // Nested frames are never let in, so the one frame that can ask for the camera is the top one; their
+    // requests never leave, so they carry the shared cookies nowhere.
     configuration.exactTargetFrames = true;
+    configuration.loadsNestedFrames = false;
     return configuration;
 }
 
@@ -145,8 +147,12 @@ void CallWindow::contentProcessEnded(WebView&) {
     web->reload();
 }
 
+// Only the call page itself (no nested frame ever loads here) opens a window without the user, and
+// no more than a few a second, like the main window.
 void CallWindow::newWindowRequested(WebView&, const NavigationAction& action) {
-    if (SiteDoor::external(action.url)) platform_.opener.open(*action.url);
+    const bool fromCallPage = action.sourceFrame && action.sourceFrame->isMainFrame;
+    if (!action.userGesture && !fromCallPage) return;
+    if (SiteDoor::external(action.url) && newWindows_.admit(platform_.clock.now())) platform_.opener.open(*action.url);
 }
 
 // The kind asked for does not matter: camera, microphone, the screen and the list of devices all go

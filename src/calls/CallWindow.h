@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Pace.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -99,6 +100,9 @@ private:
     bool hasClosed_ = false;
     // Runs `closed` once the grace after the close is over.
     std::unique_ptr<Timer> grace_;
+    // The new-window requests acted on lately: three a second at most, as in the main window.
+    static constexpr std::size_t newWindowsPerSecond = 3;
+    Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 
 }  // namespace brindlow

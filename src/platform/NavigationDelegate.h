@@ -20,6 +20,11 @@ struct NavigationAction {
     bool linkActivated = false;           // the user (or a script) activated a link
     std::optional<FrameInfo> targetFrame{}; // absent for a new-window request
     bool shouldPerformDownload = false;   // the link asks to be downloaded
+    // New-window requests only. Whether a user's gesture (a click, a key) stands behind the request,
+    // as the engine says; and the frame that asked, where the platform knows it truthfully (absent
+    // otherwise: then it may have been any frame, of any site).
+    bool userGesture = false;
+    std::optional<FrameInfo> sourceFrame{};
 };
 
 enum class ActionPolicy { cancel, allow, download };

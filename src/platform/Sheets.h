@@ -12,6 +12,8 @@ struct AlertSheet {
     std::string message{};
     std::string informative{};
     std::vector<std::string> buttons{};
+    // Who asks, when it is not the app itself: shown as the sheet's title and above its message.
+    std::string title{};
 };
 
 // An alert with a single-line text field, which has the focus when the sheet opens.
@@ -21,6 +23,8 @@ struct TextPromptSheet {
     double fieldWidth = 320;
     double fieldHeight = 24;
     std::vector<std::string> buttons{};
+    // Who asks, when it is not the app itself: shown as the sheet's title and above its message.
+    std::string title{};
 };
 
 // A panel for choosing files or folders.

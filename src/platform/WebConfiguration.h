@@ -12,11 +12,20 @@ namespace brindlow {
 // Script worlds: the page's own, or the isolated world the shell's injected scripts run in.
 enum class ContentWorld { page, defaultClient };
 
+// Which frames a page-world handler hears. The platform drops a message from any other frame before
+// it reads the message's body, and every message whose body is larger than a page message may be.
+enum class MessageSenders {
+    anyFrame,     // every frame (the handler answers each one itself)
+    appFrames,    // frames whose origin is the app's own: https on the home origin or a company site, no port
+    builtInPage,  // the main frame of the shell's own pages, which have no web origin
+};
+
 struct MessageHandlerRegistration {
     std::string name;  // the page posts with webkit.messageHandlers.<name>.postMessage(body)
     ContentWorld world = ContentWorld::page;
     bool withReply = false;
     std::weak_ptr<ScriptMessageHandler> handler{};
+    MessageSenders senders = MessageSenders::anyFrame;
 };
 
 enum class InjectionTime { documentStart, documentEnd };
@@ -42,6 +51,9 @@ struct WebConfiguration {
     // the main frame for every address. Where the platform can tell the frame only once the server
     // has answered, the request goes out first and its response is never shown unless allowed.
     bool exactTargetFrames = false;
+    // False: no nested frame of this view ever loads a document from the network; its request is
+    // stopped before it leaves.
+    bool loadsNestedFrames = true;
 };
 
 }  // namespace brindlow

@@ -161,6 +161,13 @@ bool windowSignsIn(const std::optional<Url>& url, std::string_view domain) {
     return url && url->path() == "/door/login" && appHost(url, domain) == domain;
 }
 
+bool signsOut(const std::optional<Url>& url) { return url && url->path() == "/door/sign-out"; }
+
+bool door(const std::optional<Url>& url, const Url& home, std::string_view domain) {
+    if (!isHome(url, home) && !inApp(url, domain)) return false;
+    return signsOut(url) || windowSignsIn(url, domain) || connecting(*url);
+}
+
 }  // namespace SiteDoor
 
 bool isLocal(const std::optional<Url>& url) {

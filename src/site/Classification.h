@@ -29,6 +29,11 @@ bool external(const std::optional<Url>& url);
 bool opensByItself(const Url& url);
 bool callPage(const std::optional<Url>& url, const Url& home, std::string_view domain);
 bool windowSignsIn(const std::optional<Url>& url, std::string_view domain);
+// The path of the app's sign-out page, on any host (callers test that the address is the app's).
+bool signsOut(const std::optional<Url>& url);
+// An address of the app's own where the shell acts rather than the page: its sign-in page, its
+// sign-out page, a connect page. Only the main frame goes there.
+bool door(const std::optional<Url>& url, const Url& home, std::string_view domain);
 
 }  // namespace SiteDoor
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Pace.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
 #include "platform/WebConfiguration.h"
@@ -109,12 +110,17 @@ public:
     // The pending return to the home page after a failed load.
     std::unique_ptr<Timer> retry;
 
+    // At most this many new-window requests are acted on in any second, whoever asks: a click opens
+    // one, a double click two; a burst beyond three is a page gone wrong, or another site's.
+    static constexpr std::size_t newWindowsPerSecond = 3;
+
 private:
     void bringWindowForward();
 
     Platform& platform_;
     Shell& shell_;
     std::unique_ptr<WebView> page_;
+    Pace newWindows_{newWindowsPerSecond, 1.0};
 };
 
 }  // namespace brindlow

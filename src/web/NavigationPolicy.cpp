@@ -1,5 +1,6 @@
 #include "web/MailView.h"
 #include "web/NavigationRoutes.h"
+#include "web/PageOrigin.h"
 
 namespace brindlow {
 
@@ -24,7 +25,13 @@ void MailView::responseBecameDownload(WebView&, const std::shared_ptr<Download>&
 void MailView::provisionalNavigationStarted(WebView&) { shell_.navigationStarted(); }
 
 void MailView::newWindowRequested(WebView&, const NavigationAction& action) {
-    switch (routeNewWindow(action.url)) {
+    // A frame of another site opens nothing without the user; the app's own frames open what they
+    // like. A request whose frame the platform cannot name counts as another site's.
+    const std::optional<FrameInfo>& source = action.sourceFrame;
+    if (!action.userGesture && !(source && (source->isMainFrame || fromApp(source->securityOrigin)))) return;
+    const NewWindowRoute route = routeNewWindow(action.url);
+    if (route == NewWindowRoute::nothing || !newWindows_.admit(platform_.clock.now())) return;
+    switch (route) {
     case NewWindowRoute::nothing:
         return;
     case NewWindowRoute::openCall:

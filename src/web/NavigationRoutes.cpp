@@ -13,9 +13,13 @@ ActionRoute routeAction(const NavigationAction& action) {
     const Settings& s = settings();
     const std::optional<Url>& url = action.url;
     const bool local = isLocal(url);
+    // Only the main frame signs in or out or connects: a nested frame of any site that heads there
+    // is stopped, and nothing follows.
+    if (action.targetFrame && !action.targetFrame->isMainFrame && SiteDoor::door(url, s.site, s.appDomain))
+        return {ActionPolicy::cancel, false, Follow::nothing};
     const bool signsIn = local && SiteDoor::windowSignsIn(url, s.appDomain);
     // Signing out or in ends every call; the navigation itself goes on.
-    const bool endsCalls = local && (url->path() == "/door/sign-out" || signsIn);
+    const bool endsCalls = local && (SiteDoor::signsOut(url) || signsIn);
 
     // Only a click opens a call: a script, form, redirect or reload to a call page opens nothing.
     if (SiteDoor::callPage(url, s.site, s.appDomain))
@@ -30,6 +34,8 @@ ActionRoute routeAction(const NavigationAction& action) {
 }
 
 ResponsePolicy routeResponse(const NavigationResponse& response) {
+    // A nested frame of another site never saves a file: its response is shown, or not at all.
+    if (!response.isForMainFrame && !isLocal(response.url)) return ResponsePolicy::allow;
     if (response.isHttp) {
         const auto disposition = headerField(response.headers, "Content-Disposition");
         if (disposition && disposition->starts_with("attachment")) return ResponsePolicy::download;

@@ -21,7 +21,8 @@ struct ActionRoute {
 };
 ActionRoute routeAction(const NavigationAction& action);
 
-// Whether the engine shows a response or saves it.
+// Whether the engine shows a response or saves it. A response for a nested frame of another site is
+// never saved: answered allow, the engine shows it or, for a type it cannot show, nothing.
 ResponsePolicy routeResponse(const NavigationResponse& response);
 
 // What a request of the page for a new window becomes; the page never gets a second window.

@@ -6,11 +6,12 @@ WebConfiguration MailView::mailConfiguration() {
     const std::weak_ptr<ScriptMessageHandler> handler = weak_from_this();
     WebConfiguration configuration;
     configuration.allowsAllStorage = true;
+    // "brindlowKey" answers every frame itself ("not here" to the rest).
     configuration.handlers = {
-        {"emailFrame", ContentWorld::page, false, handler},
-        {"mailSounded", ContentWorld::page, false, handler},
-        {"signIn", ContentWorld::page, false, handler},
-        {"brindlowKey", ContentWorld::page, true, handler},
+        {"emailFrame", ContentWorld::page, false, handler, MessageSenders::appFrames},
+        {"mailSounded", ContentWorld::page, false, handler, MessageSenders::appFrames},
+        {"signIn", ContentWorld::page, false, handler, MessageSenders::builtInPage},
+        {"brindlowKey", ContentWorld::page, true, handler, MessageSenders::anyFrame},
     };
     return configuration;
 }

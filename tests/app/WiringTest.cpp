@@ -20,6 +20,7 @@ protected:
 TEST_F(Wiring, AnAttachmentPopUpStartsADownloadInTheMainView) {
     NavigationAction action;
     action.url = Url::parse("https://acme.example.net/mail/41/part/2");
+    action.sourceFrame = sim::mainFrame("https", "acme.example.net");
     page().requestNewWindow(action);
 
     ASSERT_EQ(page().downloadRequests.size(), 1U);

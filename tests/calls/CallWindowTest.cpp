@@ -246,11 +246,13 @@ TEST_F(CallWindowTest, APopUpOnlyEverReachesTheBrowser) {
     for (const std::string& address : addresses) {
         NavigationAction action;
         action.url = Url::parse(address);
+        action.userGesture = true;
         view().requestNewWindow(action);
     }
     for (const char* dropped : {"about:blank", "data:text/html,hi", "javascript:alert(1)"}) {
         NavigationAction action;
         action.url = Url::parse(dropped);
+        action.userGesture = true;
         view().requestNewWindow(action);
     }
     view().requestNewWindow(NavigationAction{});
@@ -259,6 +261,46 @@ TEST_F(CallWindowTest, APopUpOnlyEverReachesTheBrowser) {
     EXPECT_EQ(opened, addresses);
     EXPECT_EQ(sim.engine.made(), 1U);
     EXPECT_EQ(calls->calls.size(), 1U);
+}
+
+struct CallPopUpCase {
+    const char* name;
+    bool gesture;
+    std::optional<bool> fromMainFrame;  // absent: the platform cannot name the frame
+    bool opens;
+};
+
+TEST_F(CallWindowTest, APopUpWithoutTheUserComesOnlyFromTheCallPageItself) {
+    open(room1);
+    const CallPopUpCase cases[] = {
+        {"a click anywhere", true, std::nullopt, true},
+        {"the call page, from a timer", false, true, true},
+        {"a nested frame, from a timer", false, false, false},
+        {"an unnamed frame, from a timer", false, std::nullopt, false},
+    };
+    for (const CallPopUpCase& c : cases) {
+        sim.opener.opened.clear();
+        sim.loop.advance(1.0);
+        NavigationAction action;
+        action.url = Url::parse("https://www.example.org/offer");
+        action.userGesture = c.gesture;
+        if (c.fromMainFrame)
+            action.sourceFrame = FrameInfo{*c.fromMainFrame, SecurityOrigin{"https", "acme.example.net", 0}, std::nullopt};
+        view().requestNewWindow(action);
+        EXPECT_EQ(sim.opener.opened.size(), c.opens ? 1U : 0U) << c.name;
+    }
+}
+
+TEST_F(CallWindowTest, AtMostThreePopUpsASecondReachTheBrowser) {
+    open(room1);
+    NavigationAction action;
+    action.url = Url::parse("https://www.example.org/offer");
+    action.userGesture = true;
+    for (int i = 0; i < 5; ++i) view().requestNewWindow(action);
+    EXPECT_EQ(sim.opener.opened.size(), 3U);
+    sim.loop.advance(1.0);
+    view().requestNewWindow(action);
+    EXPECT_EQ(sim.opener.opened.size(), 4U);
 }
 
 TEST_F(CallWindowTest, ItsResponsesAreShownAsTheEngineWould) {

@@ -154,11 +154,15 @@ class Calls(E2ECase):
 
     def test_joining_keeps_the_computer_awake_once_and_leaving_releases_it_and_closes_the_window(self):
         self.start_app()
+        mark = self.standin.mark()
         self.open_call()
         self.in_call()
         inhibit = self.wait_inhibited()[0]
         self.assertEqual((inhibit["reason"], inhibit["flags"]), (REASON, SUSPEND))
 
+        # This engine can hang the page for good when a camera stream still starting is stopped (the
+        # video sink waits for the page's thread, which waits for the sink): leave once it has started.
+        wait_for(lambda: self.standin.reports("camera", mark), 60, "the camera to start or fail")
         self.in_call(selector="button.leave")
         self.wait_released(inhibit["cookie"])
         wait_for(lambda: not self.titled(ROOM_1), 30, "the call window to close itself")

@@ -367,6 +367,29 @@ TEST(SiteDoorWindowSignsIn, SignInPathOnTheBareDomainOnly) {
     }
 }
 
+TEST(SiteDoorDoor, SignInSignOutAndConnectPagesOfTheAppOnly) {
+    const Url home = *Url::parse(appHome);
+    const AddressCase cases[] = {
+        {"Absent", nullptr, false},
+        {"SignInOnTheBareDomain", "https://example.net/door/login?company=0123456789abcdef", true},
+        {"SignInPercentEncoded", "https://example.net/door/%6Cogin", true},
+        {"SignInPathOnACompanyHostIsNoSignIn", "https://acme.example.net/door/login", false},
+        {"SignOutAtHome", "https://app.example.com/door/sign-out", true},
+        {"SignOutOnACompanySiteWithTrailingSlash", "https://acme.example.net/door/sign-out/", true},
+        {"SignOutOverPlainHttp", "http://app.example.com/door/sign-out", false},
+        {"SignOutOutside", "https://elsewhere.example.org/door/sign-out", false},
+        {"ConnectOnACompanySite", "https://acme.example.net/connect/mailbox?to=/mail/42", true},
+        {"ConnectUnderAnAppSection", "https://example.net/a/chat/connect/x", true},
+        {"ConnectOutside", "https://elsewhere.example.org/connect/x", false},
+        {"HomePage", "https://app.example.com/door", false},
+        {"CallPage", "https://acme.example.net/call/0123456789abcdef/room-1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SiteDoor::door(address(c.url), home, appDomain), c.expected);
+    }
+}
+
 TEST(Connecting, ConnectPathAtTheRootOrUnderAnAppSection) {
     const AddressCase cases[] = {
         {"RootConnect", "https://example.net/connect/abc", true},

@@ -16,10 +16,12 @@ NavigationAction mainFrameAction(const std::string& address, bool link = true) {
     return action;
 }
 
+// A pop-up the user asked for with a click.
 NavigationAction popUp(const std::string& address) {
     NavigationAction action;
     action.url = Url::parse(address);
     action.linkActivated = true;
+    action.userGesture = true;
     return action;
 }
 
@@ -51,6 +53,7 @@ TEST_F(NavigationPolicy, AnOutsidePageInAnIframeLoadsThereAndNothingOpens) {
 
 TEST_F(NavigationPolicy, ResponseTurnedIntoADownloadIsHandedOver) {
     NavigationResponse response;
+    response.isForMainFrame = true;
     response.isHttp = true;
     response.canShowMIMEType = true;
     response.headers = {{"Content-Disposition", "attachment; filename=\"a.pdf\""}};
@@ -111,6 +114,67 @@ TEST_F(NavigationPolicy, CallsSignInAndConnectGoWhereTheyBelong) {
     }
     EXPECT_TRUE(page().loads.empty());
     EXPECT_TRUE(sim.opener.opened.empty());
+}
+
+struct AskerCase {
+    const char* name;
+    std::optional<FrameInfo> source;
+    bool gesture;
+    bool acted;
+};
+
+TEST_F(NavigationPolicy, APopUpWithoutAGestureActsOnlyForTheAppsOwnFrames) {
+    const AskerCase cases[] = {
+        {"the main frame", sim::mainFrame("https", "acme.example.net"), false, true},
+        {"the main frame on a built-in page", sim::mainFrame("", ""), false, true},
+        {"a frame of a company site", sim::subFrame("https", "acme.example.net"), false, true},
+        {"a frame of the home origin", sim::subFrame("https", "app.example.com"), false, true},
+        {"a frame of another site", sim::subFrame("https", "elsewhere.example.org"), false, false},
+        {"a frame of the home host on a port", sim::subFrame("https", "app.example.com", 8443), false, false},
+        {"a frame of a company host over http", sim::subFrame("http", "acme.example.net"), false, false},
+        {"a frame without an origin", sim::subFrame("", ""), false, false},
+        {"a frame the platform cannot name", std::nullopt, false, false},
+        {"a frame of another site, with a click", sim::subFrame("https", "elsewhere.example.org"), true, true},
+        {"a frame the platform cannot name, with a click", std::nullopt, true, true},
+    };
+    const std::string call = "https://acme.example.net/call/0123456789abcdef/room-1";
+    const std::string part = "https://acme.example.net/mail/41/part/2";
+    for (const AskerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& address : {call, part, std::string("https://elsewhere.example.org/offer"),
+                                           std::string("https://acme.example.net/connect/abc")}) {
+            shell.calls.clear();
+            sim.opener.opened.clear();
+            sim.loop.advance(1.0);
+            NavigationAction action;
+            action.url = Url::parse(address);
+            action.userGesture = c.gesture;
+            action.sourceFrame = c.source;
+            page().requestNewWindow(action);
+            EXPECT_EQ(shell.calls.size() + sim.opener.opened.size(), c.acted ? 1U : 0U) << address;
+        }
+    }
+}
+
+TEST_F(NavigationPolicy, AtMostThreePopUpsASecondAreActedOnWhoeverAsks) {
+    const NavigationAction outside = popUp("https://elsewhere.example.org/offer");
+    for (int i = 0; i < 4; ++i) page().requestNewWindow(outside);
+    page().requestNewWindow(popUp("https://acme.example.net/call/0123456789abcdef/room-1"));
+    EXPECT_EQ(sim.opener.opened.size(), 3U);
+    EXPECT_TRUE(calls().empty());
+
+    // Pop-ups that open nothing do not count.
+    sim.loop.advance(1.0);
+    for (int i = 0; i < 5; ++i) page().requestNewWindow(popUp("https://acme.example.net/mail/7"));
+    page().requestNewWindow(outside);
+    EXPECT_EQ(sim.opener.opened.size(), 4U);
+
+    sim.loop.advance(0.5);
+    page().requestNewWindow(outside);
+    page().requestNewWindow(outside);
+    EXPECT_EQ(sim.opener.opened.size(), 6U);
+    page().requestNewWindow(outside);
+    EXPECT_EQ(sim.opener.opened.size(), 6U);
 }
 
 TEST_F(NavigationPolicy, PopUpsNeverLoadInTheMainViewAndOnlyOutsideOnesOpen) {

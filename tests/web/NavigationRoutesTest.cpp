@@ -57,6 +57,11 @@ TEST_F(NavigationRoutes, ActionsInTheOrderOfTheRules) {
         {"call page on the home origin clicked", "https://app.example.com" + call, Frame::main, true, {cancel, false, Follow::openCall}},
         {"call page by script or redirect opens nothing", "https://acme.example.net" + call, Frame::main, false, {cancel, false, Follow::nothing}},
         {"call page clicked inside an iframe", "https://acme.example.net" + call, Frame::nested, true, {cancel, false, Follow::openCall}},
+        {"sign-in page in an iframe stops there", "https://example.net/door/login", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"sign-in link clicked in an iframe", "https://example.net/door/login", Frame::nested, true, {cancel, false, Follow::nothing}},
+        {"sign-out page in an iframe stops there", "https://app.example.com/door/sign-out", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"connect page in an iframe stops there", "https://acme.example.net/connect/abc", Frame::nested, false, {cancel, false, Follow::nothing}},
+        {"sign-in page without a target frame", "https://example.net/door/login", Frame::none, false, {cancel, true, Follow::signIn}},
         {"connect page", "https://acme.example.net/connect/abc", Frame::main, false, {cancel, false, Follow::connect}},
         {"connect page under /a/", "https://example.net/a/acme/connect/abc", Frame::main, true, {cancel, false, Follow::connect}},
         {"outside connect page is an outside page", "https://elsewhere.example.org/connect/abc", Frame::main, true, {cancel, false, Follow::openOutside}},
@@ -86,26 +91,27 @@ TEST_F(NavigationRoutes, ActionsInTheOrderOfTheRules) {
 
 struct ResponseCase {
     const char* name;
-    bool http;
     std::optional<std::string> disposition;
-    bool canShow;
     ResponsePolicy policy;
+    bool http;
+    bool canShow;
 };
 
 TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow) {
     const ResponseCase cases[] = {
-        {"attachment of a type the engine shows", true, "attachment", true, ResponsePolicy::download},
-        {"attachment with a file name", true, "attachment; filename=\"a.pdf\"", true, ResponsePolicy::download},
-        {"capitalised word does not count", true, "Attachment; filename=a.pdf", true, ResponsePolicy::allow},
-        {"inline", true, "inline", true, ResponsePolicy::allow},
-        {"word not at the start", true, " attachment", true, ResponsePolicy::allow},
-        {"no header, shown", true, std::nullopt, true, ResponsePolicy::allow},
-        {"no header, not shown", true, std::nullopt, false, ResponsePolicy::download},
-        {"inline of a type the engine cannot show", true, "inline", false, ResponsePolicy::download},
-        {"not HTTP: the header is not read", false, "attachment", true, ResponsePolicy::allow},
+        {"attachment of a type the engine shows", "attachment", ResponsePolicy::download, true, true},
+        {"attachment with a file name", "attachment; filename=\"a.pdf\"", ResponsePolicy::download, true, true},
+        {"capitalised word does not count", "Attachment; filename=a.pdf", ResponsePolicy::allow, true, true},
+        {"inline", "inline", ResponsePolicy::allow, true, true},
+        {"word not at the start", " attachment", ResponsePolicy::allow, true, true},
+        {"no header, shown", std::nullopt, ResponsePolicy::allow, true, true},
+        {"no header, not shown", std::nullopt, ResponsePolicy::download, true, false},
+        {"inline of a type the engine cannot show", "inline", ResponsePolicy::download, true, false},
+        {"not HTTP: the header is not read", "attachment", ResponsePolicy::allow, false, true},
     };
     for (const auto& c : cases) {
         NavigationResponse response;
+        response.isForMainFrame = true;
         response.isHttp = c.http;
         response.canShowMIMEType = c.canShow;
         if (c.disposition) response.headers = {{"Content-Disposition", *c.disposition}};
@@ -113,8 +119,38 @@ TEST_F(NavigationRoutes, ResponsesAttachmentHeaderFirstThenWhatTheEngineCanShow)
     }
 }
 
+struct FrameResponseCase {
+    const char* name;
+    std::optional<std::string> url;
+    ResponsePolicy policy;
+    bool mainFrame;
+    bool canShow;
+};
+
+TEST_F(NavigationRoutes, ANestedFrameOfAnotherSiteNeverSavesAFile) {
+    const FrameResponseCase cases[] = {
+        {"main frame, outside address", "https://elsewhere.example.org/f.zip", ResponsePolicy::download, true, true},
+        {"app's own frame", "https://acme.example.net/files/a.zip", ResponsePolicy::download, false, true},
+        {"app's own frame, home origin", "https://app.example.com/files/a.zip", ResponsePolicy::download, false, false},
+        {"frame of another site", "https://elsewhere.example.org/f.zip", ResponsePolicy::allow, false, true},
+        {"frame of another site, a type it cannot show", "https://elsewhere.example.org/f.bin", ResponsePolicy::allow, false, false},
+        {"frame on a company host over plain http", "http://acme.example.net/f.zip", ResponsePolicy::allow, false, true},
+        {"frame without an address", std::nullopt, ResponsePolicy::allow, false, false},
+    };
+    for (const auto& c : cases) {
+        NavigationResponse response;
+        response.isForMainFrame = c.mainFrame;
+        if (c.url) response.url = Url::parse(*c.url);
+        response.isHttp = true;
+        response.canShowMIMEType = c.canShow;
+        response.headers = {{"Content-Disposition", "attachment; filename=\"f\""}};
+        EXPECT_EQ(routeResponse(response), c.policy) << c.name;
+    }
+}
+
 TEST_F(NavigationRoutes, ResponseHeaderNameIsMatchedWithoutCase) {
     NavigationResponse response;
+    response.isForMainFrame = true;
     response.isHttp = true;
     response.canShowMIMEType = true;
     response.headers = {{"content-disposition", "attachment"}};

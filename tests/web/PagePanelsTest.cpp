@@ -98,6 +98,43 @@ TEST_F(PagePanels, PromptAnswersTheFieldOnOKAndNoneOtherwise) {
     }
 }
 
+struct AskerCase {
+    const char* name;
+    FrameInfo frame;
+    std::string title;
+};
+
+TEST_F(PagePanels, ADialogOfAnotherSiteNamesItAndTheAppsOwnAreUntitled) {
+    const AskerCase cases[] = {
+        {"the main frame", sim::mainFrame("https", "acme.example.net"), ""},
+        {"the built-in page", sim::mainFrame("", ""), ""},
+        {"a frame of a company site", sim::subFrame("https", "acme.example.net"), ""},
+        {"a frame of the home origin", sim::subFrame("https", "app.example.com"), ""},
+        {"a frame of another site", sim::subFrame("https", "foreign.example.test"), "foreign.example.test says"},
+        {"a company host on a port", sim::subFrame("https", "acme.example.net", 8443), "acme.example.net:8443 says"},
+        {"a company host over http", sim::subFrame("http", "acme.example.net"), "acme.example.net says"},
+        {"a frame without an origin", sim::subFrame("", ""), "An embedded page says"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alerted = page().alert("Your session ended. Confirm it's you.", c.frame);
+        auto confirmed = page().confirm("Confirm it's you?", c.frame);
+        auto prompted = page().prompt("Password", std::nullopt, c.frame);
+        ASSERT_EQ(window().sheets.size(), 3U);
+        EXPECT_EQ(window().sheets[0].alert.title, c.title);
+        EXPECT_EQ(window().sheets[0].alert.message, "Your session ended. Confirm it's you.");
+        EXPECT_EQ(window().sheets[1].alert.title, c.title);
+        EXPECT_EQ(window().sheets[2].prompt.title, c.title);
+        EXPECT_EQ(window().sheets[2].prompt.message, "Password");
+        for (int i = 0; i < 3; ++i) window().pressButton(std::nullopt);
+        EXPECT_EQ(alerted.second->times, 1);
+        EXPECT_EQ(confirmed.second->times, 1);
+        EXPECT_EQ(prompted.second->times, 1);
+    }
+    // A page's dialog is a sheet of its own, never the owner's confirmation.
+    EXPECT_TRUE(sim.ownerConfirmation.shown.empty());
+}
+
 struct ChooserCase {
     const char* name;
     OpenPanelParameters asked;

@@ -32,6 +32,8 @@ std::string page(const Probe& probe, const char* path) {
     const std::string post = "webkit.messageHandlers.emailFrame.postMessage";
     if (g_str_equal(path, "/top"))
         return "<script>" + post + "('top');\n"
+               "webkit.messageHandlers.signIn.postMessage('web-page-says-sign-in');\n" + post +
+               "('x'.repeat(70000));\n"
                "window.origin = 'https://forged.example.net';\n" + post + "('top-after-forged-origin');\n"
                "webkit.messageHandlers.brindlowKey.postMessage({ask: 'yes'}).then("
                "  (v) => " + post + "('resolved:' + JSON.stringify(v)), (e) => " + post + "('rejected:' + e.message));\n"
@@ -114,7 +116,9 @@ int main(int argc, char** argv) {
     probe.topPort = listen(top.get());
     probe.otherPort = listen(other.get());
 
-    const std::vector<PageHandlerName> handlers{{"emailFrame", false}, {"brindlowKey", true}};
+    const std::vector<PageHandlerName> handlers{{"emailFrame", false, brindlow::MessageSenders::anyFrame},
+                                                {"brindlowKey", true, brindlow::MessageSenders::anyFrame},
+                                                {"signIn", false, brindlow::MessageSenders::builtInPage}};
     // No home address: the probe keeps every address in the view.
     auto context = makePageMessageContext(handlers, WebAppAddresses{}, "");
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr));
@@ -123,7 +127,7 @@ int main(int argc, char** argv) {
     gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
     gtk_window_present(GTK_WINDOW(window));
 
-    PageMessageReceiver receiver(view, handlers, [&](const ReceivedPageMessage& m, std::optional<PageReply> reply) {
+    PageMessageReceiver receiver(view, handlers, WebAppAddresses{}, [&](const ReceivedPageMessage& m, std::optional<PageReply> reply) {
         printMessage(m);
         if (reply) {
             if (m.bodyJson.find("yes") != std::string::npos)
@@ -154,16 +158,17 @@ int main(int argc, char** argv) {
     // while a sandboxed frame inside one, or a data: document on top, stays unattributable.
     auto builtIn = Ref<WebKitWebView>::sink(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
-    PageMessageReceiver builtInReceiver(builtIn.get(), handlers,
+    PageMessageReceiver builtInReceiver(builtIn.get(), handlers, WebAppAddresses{},
                                         [](const ReceivedPageMessage& m, std::optional<PageReply>) { printMessage(m); });
     webkit_web_view_load_html(builtIn.get(),
-                              "<script>webkit.messageHandlers.emailFrame.postMessage('built-in')</script>"
+                              "<script>webkit.messageHandlers.emailFrame.postMessage('built-in');"
+                              "webkit.messageHandlers.signIn.postMessage('built-in')</script>"
                               "<iframe sandbox='allow-scripts' srcdoc=\"<script>webkit.messageHandlers.emailFrame"
                               ".postMessage('built-in-sandboxed-child')</script>\"></iframe>",
                               nullptr);
     auto dataDocument = Ref<WebKitWebView>::sink(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), nullptr)));
-    PageMessageReceiver dataReceiver(dataDocument.get(), handlers, [](ReceivedPageMessage m, std::optional<PageReply>) {
+    PageMessageReceiver dataReceiver(dataDocument.get(), handlers, WebAppAddresses{}, [](ReceivedPageMessage m, std::optional<PageReply>) {
         printLine(m.name + "|" + m.bodyJson + "|data-view");
     });
     webkit_web_view_load_uri(dataDocument.get(),

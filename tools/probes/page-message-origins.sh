@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the page-message probe under a virtual display and checks that every message arrives with
-# the true origin of the frame that owns the function it called, that unattributable ones drop,
+# the true origin of the frame that owns the function it called, that unattributable ones drop, as
+# do messages too large and those from a frame their handler does not hear (a web page's "signIn"),
 # and that link activations are reported with their frame even when the page hides the click.
 set -euo pipefail
 if ! command -v xvfb-run >/dev/null; then
@@ -27,6 +28,7 @@ emailFrame|"stale-tried"|main|http://127.0.0.1:$top
 link|http://127.0.0.1:$top/nowhere#a|main|http://127.0.0.1:$top
 link|http://localhost:$other/elsewhere|sub|http://localhost:$other
 emailFrame|"built-in"|main|://:0
+signIn|"built-in"|main|://:0
 END
 }
 source "$(dirname "$0")/sanitized.sh" "$probe"

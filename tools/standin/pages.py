@@ -25,6 +25,7 @@ def document(title: str, body: str, *, role: str = "page", commands: bool = Fals
     if inline:
         scripts.append(inline)
     if commands:
+        scripts.append(_asset("hostile.js"))
         scripts.append(_asset("commands.js"))
     if timing:
         scripts.append(_asset("timing.js"))

@@ -29,7 +29,7 @@ from state import State  # noqa: E402
 # Each site module registers its handlers when imported. Registration order is match order: the
 # door, files and polling endpoints come before the catch-all company pages.
 for site in ("site_internal", "site_door", "site_files", "site_polling", "site_hushvault", "site_heavy",
-             "site_pages"):
+             "site_hostile_frames", "site_pages"):
     importlib.import_module(site)
 
 REPO = Path(__file__).resolve().parents[2]
@@ -49,7 +49,16 @@ EPILOG = """control API (JSON over http://127.0.0.1:CONTROL_PORT):
                                navigate {url}, post {name, body}, message {data}, title {text},
                                alert {text, after: ms}, confirm {text}, media {query},
                                focus {selector}, value {selector}, guard (a beforeunload
-                               handler), listen (report every key the page gets);
+                               handler), listen (report every key the page gets); and what a
+                               hostile frame does without a click: openLink {url} (a target
+                               link clicked by script), submitForm {url} (a form aimed at a new
+                               window), openFromChild {url} and alertFromChild {text} (through
+                               a blank frame of its own), prompt {text, value}, giant {name,
+                               megabytes} (a page message that large), reframe {url,
+                               frame} (the page loads its iframe anew) and locate {selector}
+                               (where an element sits in the view); the outside site
+                               serves /hostile/attachment (sent as an attachment) and
+                               /hostile/to-door (a redirect to the sign-in page) for them;
                                "where": page (default), frame or call; "host": only that host;
                                "gesture": true waits for a real click anywhere in the page
   POST /timing {"on": true}    pages report load and first-paint times and each change of their

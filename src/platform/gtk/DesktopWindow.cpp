@@ -188,13 +188,17 @@ void DesktopWindow::sheetEnded() {
     showNextSheet();
 }
 
-GtkWidget* DesktopWindow::messageDialog(const std::string& message, const std::string& informative,
-                                        const std::vector<std::string>& buttons) {
+GtkWidget* DesktopWindow::messageDialog(const std::string& title, const std::string& message,
+                                        const std::string& informative, const std::vector<std::string>& buttons) {
+    const std::string& heading = title.empty() ? message : title;
+    std::string secondary = title.empty() ? informative : message;
+    if (!title.empty() && !informative.empty()) secondary += "\n\n" + informative;
     GtkWidget* dialog = gtk_message_dialog_new(window_.get(),
                                                static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message.c_str());
-    if (!informative.empty())
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
+                                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", heading.c_str());
+    if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    if (!secondary.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
     const std::vector<std::string> labels = buttons.empty() ? std::vector<std::string>{"OK"} : buttons;
     // The first button is the default; on this desktop it sits rightmost, so buttons go in from the last.
     for (std::size_t i = labels.size(); i-- > 0;)
@@ -208,7 +212,7 @@ void DesktopWindow::showAlert(const AlertSheet& alert, Once<void(std::optional<s
     auto call = std::make_shared<Call>();
     call->done = std::move(done);
     queueSheet([this, alert, call]() mutable {
-        GtkWidget* dialog = messageDialog(alert.message, alert.informative, alert.buttons);
+        GtkWidget* dialog = messageDialog(alert.title, alert.message, alert.informative, alert.buttons);
         auto owned = std::make_unique<Call>(std::move(*call));
         std::weak_ptr<Lifeline> life = lifeline_;
         owned->finish = [life](Call& c, int response, GtkWidget* d) {
@@ -227,7 +231,7 @@ void DesktopWindow::showTextPrompt(const TextPromptSheet& prompt,
     auto call = std::make_shared<Call>();
     call->done = std::move(done);
     queueSheet([this, prompt, call]() mutable {
-        GtkWidget* dialog = messageDialog(prompt.message, "", prompt.buttons);
+        GtkWidget* dialog = messageDialog(prompt.title, prompt.message, "", prompt.buttons);
         GtkWidget* entry = gtk_entry_new();
         gtk_editable_set_text(GTK_EDITABLE(entry), prompt.text.c_str());
         gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);

@@ -62,7 +62,8 @@ private:
     void showNextSheet();
     void presentSheet(GtkWidget* dialog);
     void sheetEnded();
-    GtkWidget* messageDialog(const std::string& message, const std::string& informative,
+    // `title`, when given, names who asks: the window's title and the dialog's heading, above the message.
+    GtkWidget* messageDialog(const std::string& title, const std::string& message, const std::string& informative,
                              const std::vector<std::string>& buttons);
     void removeBanner();
     void bannerChosen(std::size_t button);

@@ -11,11 +11,22 @@
 // target. Every other navigation is decided when it starts; for those the main view's answer does
 // not depend on the frame. A view configured with exact target frames (a call window, which lets no
 // nested frame load) lets every http(s) navigation through to its response in the same way.
+//
+// The app's doors (its sign-in, sign-out and connect pages) are only the main frame's to go to, and a
+// nested frame's request for one must not even leave, so neither the navigation question (which
+// cannot tell the frame) nor the response (too late) can decide them. A navigation to a door is let
+// go with no answer from the core; a nested frame's document request for it is then stopped by the
+// engine's content rules before it leaves (ContentFilters), and the main frame's is stopped by the web
+// process extension (sign-in, connect) or let go and reported (sign-out), whereupon the core's action
+// policy is asked with the main frame as target. A door written in a way the rules do not match goes
+// nowhere. A link activation reported with its frame lets the core decide at once.
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/gtk/AnswerOnce.h"
+#include "platform/gtk/ContentFilters.h"
 #include "platform/gtk/EngineLoadError.h"
 #include "platform/gtk/EngineWebView.h"
 #include "platform/gtk/NetworkSession.h"
@@ -26,6 +37,9 @@ namespace brindlow::gtk {
 namespace {
 
 constexpr std::size_t deferredRemembered = 16;
+// A report of the page's request (a link click, window.open) counts for the engine's request that
+// follows it at once; an older one is stale.
+constexpr gint64 reportCountsFor = G_USEC_PER_SEC;
 
 // The engine's policy decision, answered by the core, or with the engine's default (use) when the
 // core's answer is dropped.
@@ -81,6 +95,15 @@ bool EngineWebView::decideNavigation(WebKitPolicyDecision* decision) {
     if (asked.url && asked.url->scheme() == "https") network_.prepareHost(asked.url->host().value_or(""));
     std::optional<FrameInfo> activatedIn = asked.linkActivated && uri ? takeActivation(uri) : std::nullopt;
 
+    if (!activatedIn && !exactTargetFrames_ && webApp_.door(asked.url)) {
+        if (!filters_.stopsNestedDoor(uri)) {
+            webkit_policy_decision_ignore(decision);
+            return true;
+        }
+        rememberDeferred({uri, asked.linkActivated});
+        webkit_policy_decision_use(decision);
+        return true;
+    }
     if (!activatedIn && decidedAtResponse(asked.url)) {
         rememberDeferred({uri, asked.linkActivated});
         webkit_policy_decision_use(decision);
@@ -125,38 +148,90 @@ void EngineWebView::rememberDeferred(Deferred deferred) {
     if (deferred_.size() > deferredRemembered) deferred_.pop_front();
 }
 
-std::optional<FrameInfo> EngineWebView::takeActivation(const std::string& uri) {
+std::optional<FrameInfo> EngineWebView::takeActivation(const std::string& uri, bool fresh) {
     for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
         if (it->uri != uri) continue;
-        FrameInfo frame = it->frame;
+        const Activation taken = *it;
         activations_.erase(std::next(it).base());
-        return frame;
+        if (fresh && g_get_monotonic_time() - taken.at > reportCountsFor) return std::nullopt;
+        return taken.frame;
     }
     return std::nullopt;
+}
+
+// The report of the window.open call that this very request answers: the newest, made just before.
+// Every request uses up what was reported before it.
+std::optional<FrameInfo> EngineWebView::takeOpen(const std::string& uri) {
+    const auto opens = std::exchange(opens_, {});
+    if (opens.empty() || opens.back().uri != uri || g_get_monotonic_time() - opens.back().at > reportCountsFor)
+        return std::nullopt;
+    return opens.back().frame;
 }
 
 bool EngineWebView::wasDeferred(const std::string& uri) const {
     return std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) { return d.uri == uri; });
 }
 
-gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
-    if (g_strcmp0(webkit_user_message_get_name(message), wire::linkActivatedName) != 0) return FALSE;
+void EngineWebView::forgetDeferred(const std::string& uri) {
+    std::erase_if(deferred_, [&](const Deferred& d) { return d.uri == uri; });
+}
+
+namespace {
+
+FrameInfo reportedFrame(gboolean isMainFrame, const char* protocol, const char* host, guint16 port) {
+    FrameInfo frame;
+    frame.isMainFrame = isMainFrame != FALSE;
+    frame.securityOrigin = SecurityOrigin{protocol, host, port};
+    return frame;
+}
+
+template <typename... Out>
+bool readReport(WebKitUserMessage* message, const char* type, const char* format, Out*... out) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(wire::linkActivatedType))) return TRUE;
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(type))) return false;
+    g_variant_get(parameters, format, out...);
+    return true;
+}
+
+}  // namespace
+
+gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+    const char* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, wire::linkActivatedName) != 0 && g_strcmp0(name, wire::windowOpenName) != 0 &&
+        g_strcmp0(name, wire::pageDialogName) != 0 && g_strcmp0(name, wire::signingOutName) != 0 &&
+        g_strcmp0(name, wire::stoppedRedirectName) != 0)
+        return FALSE;
+    static_cast<EngineWebView*>(self)->heardFrameReport(message);
+    return TRUE;
+}
+
+void EngineWebView::heardFrameReport(WebKitUserMessage* message) {
+    const std::string_view name = webkit_user_message_get_name(message);
     const char* uri = nullptr;
+    guchar kind = 0;
     gboolean isMainFrame = FALSE;
     const char* protocol = nullptr;
     const char* host = nullptr;
     guint16 port = 0;
-    g_variant_get(parameters, "(&sb&s&sq)", &uri, &isMainFrame, &protocol, &host, &port);
-    auto* me = static_cast<EngineWebView*>(self);
-    FrameInfo frame;
-    frame.isMainFrame = isMainFrame;
-    frame.securityOrigin = SecurityOrigin{protocol, host, port};
-    if (isMainFrame) frame.request = me->url();
-    me->activations_.push_back({uri, frame});
-    if (me->activations_.size() > deferredRemembered) me->activations_.pop_front();
-    return TRUE;
+    if (name == wire::signingOutName || name == wire::stoppedRedirectName) {
+        const char* type = name == wire::signingOutName ? wire::signingOutType : wire::stoppedRedirectType;
+        if (readReport(message, type, "(&s)", &uri)) decideMainFrameLoad(uri);
+        return;
+    }
+    if (name == wire::pageDialogName) {
+        if (readReport(message, wire::pageDialogType, "(y&sb&s&sq)", &kind, &uri, &isMainFrame, &protocol, &host, &port))
+            dialogAsk_ = DialogAsk{kind, uri, reportedFrame(isMainFrame, protocol, host, port)};
+        return;
+    }
+    const bool opening = name == wire::windowOpenName;
+    if (!readReport(message, opening ? wire::windowOpenType : wire::linkActivatedType, "(&sb&s&sq)", &uri, &isMainFrame,
+                    &protocol, &host, &port))
+        return;
+    FrameInfo frame = reportedFrame(isMainFrame, protocol, host, port);
+    if (frame.isMainFrame) frame.request = url();
+    std::deque<Activation>& reports = opening ? opens_ : activations_;
+    reports.push_back({uri, frame, g_get_monotonic_time()});
+    if (reports.size() > deferredRemembered) reports.pop_front();
 }
 
 bool EngineWebView::wasLinkActivated(const std::string& uri) const {
@@ -172,7 +247,7 @@ bool EngineWebView::decideResponse(WebKitPolicyDecision* decision) {
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(responseDecision);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::optional<Url> url = parsed(uri);
-    if (!uri || !wasDeferred(uri) || !decidedAtResponse(url)) {
+    if (!uri || !wasDeferred(uri) || !(decidedAtResponse(url) || webApp_.door(url))) {
         decideResponseAfterAction(decision);
         return true;
     }
@@ -223,6 +298,10 @@ void EngineWebView::decideResponseAfterAction(WebKitPolicyDecision* decision) {
 }
 
 void EngineWebView::load(const WebRequest& request) {
+    if (!filtered_) {
+        whenFiltered([this, request] { load(request); });
+        return;
+    }
     if (request.body) {
         loadFormPost(request);
         return;
@@ -291,11 +370,17 @@ gboolean EngineWebView::onLoadFailedWithTlsErrors(WebKitWebView* view, char* uri
     return TRUE;
 }
 
-void EngineWebView::decideStoppedOutsideLoad(const std::string& uri) {
+// The main frame's request for this address was stopped before it left, or (the app's sign-out page)
+// is on its way out.
+void EngineWebView::decideMainFrameLoad(const std::string& uri) {
     auto delegate = navigationDelegate_.lock();
     const std::optional<Url> url = Url::parse(uri);
     // Only a navigation this view let through on its way to the response is meant.
-    if (!delegate || !wasDeferred(uri) || !decidedAtResponse(url)) return;
+    const bool door = webApp_.door(url);
+    if (!delegate || !wasDeferred(uri) || !(decidedAtResponse(url) || door)) return;
+    // A door is decided once: here, not again at its response (a sign-out page ends the calls once).
+    // A view of exact target frames decides every response still: what it shows is its own choice.
+    if (door && !exactTargetFrames_) forgetDeferred(uri);
     NavigationAction asked;
     asked.url = url;
     asked.linkActivated = wasLinkActivated(uri);
@@ -304,8 +389,9 @@ void EngineWebView::decideStoppedOutsideLoad(const std::string& uri) {
     frame.request = url;
     frame.securityOrigin = SecurityOrigin{std::string(url->scheme()), url->host().value_or(""), url->port().value_or(0)};
     asked.targetFrame = frame;
-    // The request is stopped already, so the answer changes nothing here: the core's rules never let
-    // an outside address into the main frame, and its side effects (the browser) are what counts.
+    // The request is stopped already (or, signing out, allowed to go), so the answer changes nothing
+    // here: the core's rules never let an outside address, a sign-in or a connect page into the main
+    // frame, and their side effects (the browser, a sign-in, the calls ended) are what counts.
     delegate->decideActionPolicy(*this, asked, [](ActionPolicy) {});
 }
 

@@ -56,14 +56,16 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
     auto* me = static_cast<EngineWebView*>(self);
     auto delegate = me->uiDelegate_.lock();
     if (!delegate) return FALSE;
-    // The engine does not name the frame of a dialog; the panels attach to the window as a whole.
-    const FrameInfo frame = me->topFrame();
     const std::string message = webkit_script_dialog_get_message(dialog);
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    // The engine does not name the frame of a dialog; the web process extension did, just before.
+    // Leaving a page asks in the shell's own words, whichever frame it was.
+    const FrameInfo frame = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? me->topFrame() : me->dialogFrame(type, message);
     // Closed with the core's answer, or with the engine's "no" when the answer is dropped. Held here
     // too, so a completion the delegate drops while declining cannot close the dialog.
     auto once = answerOnce(Ref<WebKitScriptDialog>::retain(dialog), webkit_script_dialog_close);
     bool taken = false;
-    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
         taken = delegate->runAlert(*me, message, frame, [once] { once->answer(webkit_script_dialog_close); });
         break;
@@ -145,14 +147,26 @@ gboolean EngineWebView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, W
     return FALSE;
 }
 
+FrameInfo EngineWebView::dialogFrame(WebKitScriptDialogType type, const std::string& message) {
+    const std::optional<DialogAsk> asked = std::exchange(dialogAsk_, std::nullopt);
+    if (asked && asked->kind == static_cast<guchar>(type) && asked->message == message) return asked->frame;
+    return FrameInfo{};
+}
+
 GtkWidget* EngineWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
     auto delegate = me->uiDelegate_.lock();
     if (!delegate) return nullptr;
     NavigationAction asked;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr) asked.url = Url::parse(uri);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (uri) asked.url = Url::parse(uri);
     asked.linkActivated = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    asked.userGesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+    // The frame that asked, when the web process extension said so just before: its window.open, or
+    // the link clicked in it. A form or anything else comes from a frame nobody can name.
+    const std::optional<FrameInfo> opened = uri ? me->takeOpen(uri) : std::nullopt;
+    asked.sourceFrame = opened ? opened : (uri ? me->takeActivation(uri, true) : std::nullopt);
     delegate->newWindowRequested(*me, asked);
     return nullptr;
 }

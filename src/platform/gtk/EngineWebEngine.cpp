@@ -8,10 +8,23 @@
 
 namespace brindlow::gtk {
 
+namespace {
+
+// Beside the session's own cache: compiled anew at every start, from the build's addresses.
+std::string filtersDirectory(WebKitNetworkSession* session) {
+    const char* cache = webkit_website_data_manager_get_base_cache_directory(
+        webkit_network_session_get_website_data_manager(session));
+    return takeString(cache ? g_build_filename(cache, "content-filters", nullptr)
+                            : g_build_filename(g_get_user_cache_dir(), "brindlow-content-filters", nullptr));
+}
+
+}  // namespace
+
 EngineWebEngine::EngineWebEngine(NetworkSession& network, WebAppAddresses webApp, const GpuDrawing* drawing,
                                  bool mockCaptureDevices)
     : network_(network),
       webApp_(std::move(webApp)),
+      filters_(webApp_, filtersDirectory(network.get())),
       downloads_(network.get()),
       secret_(takeString(g_uuid_string_random())),
       drawing_(drawing),
@@ -22,15 +35,15 @@ std::unique_ptr<WebView> EngineWebEngine::makeWebView(const WebConfiguration& co
     std::vector<PageHandlerName> names;
     for (const MessageHandlerRegistration& registration : configuration.handlers) {
         if (registration.world != ContentWorld::page) continue;
-        set.emplace_back(registration.name, registration.withReply);
-        names.push_back({registration.name, registration.withReply});
+        set.emplace_back(registration.name, registration.withReply, registration.senders);
+        names.push_back({registration.name, registration.withReply, registration.senders});
     }
     auto& context = contexts_[set];
     if (!context) {
         context = makePageMessageContext(names, webApp_, secret_);
         webkit_web_context_register_uri_scheme(context.get(), wire::stoppedScheme, onStoppedLoad, this, nullptr);
     }
-    auto view = std::make_unique<EngineWebView>(context.get(), network_, downloads_, webApp_, configuration,
+    auto view = std::make_unique<EngineWebView>(context.get(), network_, downloads_, filters_, webApp_, configuration,
                                                 EngineWebView::Devices{drawing_ && drawing_->softwareOnly(), mockCaptureDevices_});
     // Loading the dictionaries takes the main loop about a tenth of a second, which the first page
     // would wait for: spelling starts once a page of the context has loaded.
@@ -58,7 +71,7 @@ void EngineWebEngine::onStoppedLoad(WebKitURISchemeRequest* request, gpointer se
     // Only the extension knows the secret: anything else asking for this scheme is refused and no more.
     const std::string prefix = std::string(wire::stoppedScheme) + ":" + me->secret_ + ":";
     if (!owner || uri.compare(0, prefix.size(), prefix) != 0) return;
-    owner->decideStoppedOutsideLoad(takeString(g_uri_unescape_string(uri.c_str() + prefix.size(), nullptr)));
+    owner->decideMainFrameLoad(takeString(g_uri_unescape_string(uri.c_str() + prefix.size(), nullptr)));
 }
 
 }  // namespace brindlow::gtk

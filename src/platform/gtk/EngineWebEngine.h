@@ -4,10 +4,12 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/WebEngine.h"
+#include "platform/gtk/ContentFilters.h"
 #include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/GpuDrawing.h"
 #include "platform/gtk/NetworkSession.h"
@@ -33,10 +35,11 @@ private:
     static void onStoppedLoad(WebKitURISchemeRequest* request, gpointer self);
     static void onLoadedBeforeSpelling(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
-    using HandlerSet = std::vector<std::pair<std::string, bool>>;
+    using HandlerSet = std::vector<std::tuple<std::string, bool, MessageSenders>>;
 
     NetworkSession& network_;
     WebAppAddresses webApp_;
+    ContentFilters filters_;
     DownloadRegistry downloads_;
     std::string secret_;
     const GpuDrawing* drawing_;

@@ -9,6 +9,7 @@
 
 #include "base/Json.h"
 #include "platform/gtk/AnswerOnce.h"
+#include "platform/gtk/ContentFilters.h"
 #include "platform/gtk/EngineDownload.h"
 #include "platform/gtk/NetworkSession.h"
 #include "platform/gtk/Owned.h"
@@ -111,9 +112,11 @@ private:
 };
 
 EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                             WebAppAddresses webApp, const WebConfiguration& configuration, Devices devices)
+                             ContentFilters& filters, WebAppAddresses webApp, const WebConfiguration& configuration,
+                             Devices devices)
     : network_(network),
       downloads_(downloads),
+      filters_(filters),
       webApp_(std::move(webApp)),
       contentManager_(Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
       lifeline_(std::make_shared<Lifeline>(Lifeline{this})),
@@ -151,6 +154,22 @@ EngineWebView::EngineWebView(WebKitWebContext* context, NetworkSession& network,
                                                                   nullptr)));
     g_object_set_data(G_OBJECT(view_.get()), ownerKey, this);
     setUp(configuration);
+    std::weak_ptr<Lifeline> life = lifeline_;
+    filters_.attach(contentManager_.get(), configuration.loadsNestedFrames, [life] {
+        if (auto alive = life.lock(); alive && alive->view) alive->view->filtered();
+    });
+}
+
+void EngineWebView::whenFiltered(std::function<void()> run) {
+    if (filtered_)
+        run();
+    else
+        held_.push_back(std::move(run));
+}
+
+void EngineWebView::filtered() {
+    filtered_ = true;
+    for (auto& run : std::exchange(held_, {})) run();
 }
 
 EngineWebView::~EngineWebView() {
@@ -197,7 +216,7 @@ void EngineWebView::setUp(const WebConfiguration& configuration) {
     for (const MessageHandlerRegistration& registration : configuration.handlers) {
         if (registration.world == ContentWorld::page) {
             pageHandlers_.push_back(registration);
-            pageNames.push_back({registration.name, registration.withReply});
+            pageNames.push_back({registration.name, registration.withReply, registration.senders});
             continue;
         }
         auto& handler = *clientHandlers_.emplace_back(std::make_unique<ClientHandler>(ClientHandler{this, registration}));
@@ -216,7 +235,7 @@ void EngineWebView::setUp(const WebConfiguration& configuration) {
     }
     if (!pageNames.empty())
         receiver_ = std::make_unique<PageMessageReceiver>(
-            view_.get(), pageNames,
+            view_.get(), pageNames, webApp_,
             [this](ReceivedPageMessage message, std::optional<PageReply> reply) { receive(std::move(message), std::move(reply)); });
 
     WebKitWebView* v = view_.get();
@@ -248,16 +267,25 @@ void EngineWebView::setAllowsBackForwardGestures(bool on) {
 }
 
 void EngineWebView::loadHTMLString(const std::string& html) {
+    if (!filtered_) {
+        whenFiltered([this, html] { loadHTMLString(html); });
+        return;
+    }
     formPost_.reset();
     webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
 }
 
 void EngineWebView::reload() {
+    if (!filtered_) {
+        whenFiltered([this] { reload(); });
+        return;
+    }
     formPost_.reset();
     webkit_web_view_reload(view_.get());
 }
 
 void EngineWebView::stopLoading() {
+    held_.clear();
     formPost_.reset();
     webkit_web_view_stop_loading(view_.get());
 }

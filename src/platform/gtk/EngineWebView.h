@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace brindlow::gtk {
 
+class ContentFilters;
 class DownloadRegistry;
 class EngineDownload;
 class NetworkSession;
@@ -35,7 +37,8 @@ public:
     };
 
     EngineWebView(WebKitWebContext* context, NetworkSession& network, DownloadRegistry& downloads,
-                  WebAppAddresses webApp, const WebConfiguration& configuration, Devices devices);
+                  ContentFilters& filters, WebAppAddresses webApp, const WebConfiguration& configuration,
+                  Devices devices);
     EngineWebView(const EngineWebView&) = delete;
     EngineWebView& operator=(const EngineWebView&) = delete;
     ~EngineWebView() override;
@@ -66,9 +69,10 @@ public:
 
     // Called by the download registry when a response of this view became a download.
     void responseBecameDownload(const std::shared_ptr<EngineDownload>& download);
-    // The web process extension stopped the main frame's load of this outside address; the
-    // navigation delegate decides where it goes instead.
-    void decideStoppedOutsideLoad(const std::string& uri);
+    // The web process extension stopped the main frame's request for this address (an outside one,
+    // the app's sign-in or connect page) before it left, or let it go and reported it (the app's
+    // sign-out page); the navigation delegate decides what follows.
+    void decideMainFrameLoad(const std::string& uri);
     // True while startDownload() hands a request to the engine.
     bool startingDownload() const { return startingDownload_; }
 
@@ -88,9 +92,17 @@ private:
         std::string uri;
         bool linkActivated = false;
     };
-    // A link activation the web process extension reported, with the frame it happened in.
+    // A link activation or a call of window.open the web process extension reported, with the frame
+    // it happened in and when (monotonic microseconds).
     struct Activation {
         std::string uri;
+        FrameInfo frame;
+        gint64 at = 0;
+    };
+    // A page dialog the web process extension reported, with the frame about to show it.
+    struct DialogAsk {
+        guchar kind = 0;
+        std::string message;
         FrameInfo frame;
     };
     // A POST with a body on its way out through a page of ours (see FormPostPage): the page loads
@@ -104,6 +116,9 @@ private:
     };
 
     void setUp(const WebConfiguration& configuration);
+    // Runs now, or once the view's content filters are in place: no load leaves before.
+    void whenFiltered(std::function<void()> run);
+    void filtered();
     void receive(ReceivedPageMessage message, std::optional<PageReply> reply);
     void deliver(const MessageHandlerRegistration& registration, ScriptMessage message, std::optional<ScriptReply> reply);
     FrameInfo topFrame() const;
@@ -129,8 +144,15 @@ private:
                                               GTlsCertificateFlags errors, gpointer self);
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
-    std::optional<FrameInfo> takeActivation(const std::string& uri);
+    // `fresh`: only a report made just before counts.
+    std::optional<FrameInfo> takeActivation(const std::string& uri, bool fresh = false);
+    std::optional<FrameInfo> takeOpen(const std::string& uri);
     bool wasDeferred(const std::string& uri) const;
+    void forgetDeferred(const std::string& uri);
+    void heardFrameReport(WebKitUserMessage* message);
+    // The frame that asked for this dialog, as the web process extension reported it just before; a
+    // frame it cannot name, of no known origin, otherwise.
+    FrameInfo dialogFrame(WebKitScriptDialogType type, const std::string& message);
 
     static gboolean onLoadTimeout(gpointer self);
 
@@ -155,6 +177,7 @@ private:
 
     NetworkSession& network_;
     DownloadRegistry& downloads_;
+    ContentFilters& filters_;
     WebAppAddresses webApp_;
     Ref<WebKitUserContentManager> contentManager_;
     Ref<WebKitWebView> view_;
@@ -177,6 +200,10 @@ private:
     std::shared_ptr<TitleWatch> titleWatch_;
     std::deque<Deferred> deferred_;
     std::deque<Activation> activations_;
+    std::deque<Activation> opens_;
+    std::optional<DialogAsk> dialogAsk_;
+    bool filtered_ = false;
+    std::vector<std::function<void()>> held_;
     guint loadTimeout_ = 0;
     bool timedOut_ = false;
     bool startingDownload_ = false;

@@ -12,9 +12,10 @@ Ref<WebKitWebContext> makePageMessageContext(const std::vector<PageHandlerName>&
     if (directory.empty()) return context;
 
     GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(sb)"));
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(sby)"));
     for (const PageHandlerName& handler : handlers)
-        g_variant_builder_add(&builder, "(sb)", handler.name.c_str(), handler.withReply);
+        g_variant_builder_add(&builder, "(sby)", handler.name.c_str(), handler.withReply,
+                              static_cast<guchar>(handler.senders));
     const std::string site = webApp.site ? webApp.site->absoluteString() : std::string();
     webkit_web_context_set_web_process_extensions_initialization_user_data(
         context.get(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gtk/PageMessageAdmission.h"
 #include "platform/gtk/PageMessageWire.h"
 
 namespace brindlow::gtk {
@@ -16,8 +17,9 @@ void PageReply::send(bool ok, const std::string& text) {
 }
 
 PageMessageReceiver::PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers,
-                                         Callback callback)
+                                         WebAppAddresses webApp, Callback callback)
     : handlers_(std::move(handlers)),
+      webApp_(std::move(webApp)),
       callback_(std::move(callback)),
       received_(view, "user-message-received", G_CALLBACK(onUserMessageReceived), this) {}
 
@@ -38,6 +40,10 @@ gboolean PageMessageReceiver::onUserMessageReceived(WebKitWebView*, WebKitUserMe
     const auto handler = std::find_if(receiver->handlers_.begin(), receiver->handlers_.end(),
                                       [&](const PageHandlerName& h) { return h.name == name; });
     if (handler == receiver->handlers_.end()) return TRUE;
+    // Checked again here, whatever the web process says, before anything reads the body.
+    if (!admitsPageMessage(handler->senders, isMainFrame != FALSE, OriginParts{protocol, host, port}, std::strlen(body),
+                           receiver->webApp_))
+        return TRUE;
 
     std::optional<PageReply> reply;
     if (handler->withReply) reply.emplace(message);

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/WebConfiguration.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
+#include "platform/gtk/WebAppAddresses.h"
 
 namespace brindlow::gtk {
 
-// A page-message handler name the page may post to, and whether the page waits for an answer.
+// A page-message handler name the page may post to, whether the page waits for an answer, and which
+// frames it hears.
 struct PageHandlerName {
     std::string name;
     bool withReply = false;
+    MessageSenders senders = MessageSenders::anyFrame;
 };
 
 // One page message as the web process extension reports it.
@@ -44,12 +48,15 @@ private:
     Ref<WebKitUserMessage> message_;
 };
 
-// Receives the page messages of one web view and hands each to a callback on the main loop.
+// Receives the page messages of one web view and hands each to a callback on the main loop: only
+// those its handler hears, from such a frame, no larger than a page message may be (see
+// admitsPageMessage); the rest are dropped unread, their page's promise left pending.
 class PageMessageReceiver {
 public:
     using Callback = std::function<void(ReceivedPageMessage message, std::optional<PageReply> reply)>;
 
-    PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers, Callback callback);
+    PageMessageReceiver(WebKitWebView* view, std::vector<PageHandlerName> handlers, WebAppAddresses webApp,
+                        Callback callback);
     PageMessageReceiver(const PageMessageReceiver&) = delete;
     PageMessageReceiver& operator=(const PageMessageReceiver&) = delete;
 
@@ -57,6 +64,7 @@ private:
     static gboolean onUserMessageReceived(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
 
     std::vector<PageHandlerName> handlers_;
+    WebAppAddresses webApp_;
     Callback callback_;
     SignalConnection received_;
 };

@@ -234,6 +234,9 @@ void PamOwnerConfirmation::confirm(Window& window, const std::string& reason, On
     GtkWindow* shown = GTK_WINDOW(gtk_window_new());
     dialog->window = shown;
     gtk_window_set_title(shown, "Confirm it's you");
+    // The app's own icon, which no page's dialog (a sheet of the main window) ever shows.
+    if (GApplication* app = g_application_get_default())
+        if (const char* id = g_application_get_application_id(app)) gtk_window_set_icon_name(shown, id);
     gtk_window_set_modal(shown, TRUE);
     gtk_window_set_resizable(shown, FALSE);
     if (auto* parent = dynamic_cast<DesktopWindow*>(&window)) {

@@ -108,6 +108,12 @@ struct RefTraits<WebKitUserScript> {
 };
 
 template <>
+struct RefTraits<WebKitUserContentFilter> {
+    static void ref(WebKitUserContentFilter* p) { webkit_user_content_filter_ref(p); }
+    static void unref(WebKitUserContentFilter* p) { webkit_user_content_filter_unref(p); }
+};
+
+template <>
 struct RefTraits<WebKitFeatureList> {
     static void ref(WebKitFeatureList* p) { webkit_feature_list_ref(p); }
     static void unref(WebKitFeatureList* p) { webkit_feature_list_unref(p); }

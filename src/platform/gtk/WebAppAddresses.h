@@ -18,6 +18,8 @@ struct WebAppAddresses {
     bool owns(const std::optional<Url>& url) const {
         return (site && SiteDoor::isHome(url, *site)) || SiteDoor::inApp(url, appDomain);
     }
+    // True for the app's sign-in, sign-out and connect pages, where only the main frame goes.
+    bool door(const std::optional<Url>& url) const { return site && SiteDoor::door(url, *site, appDomain); }
 };
 
 }  // namespace brindlow::gtk

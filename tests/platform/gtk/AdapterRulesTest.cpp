@@ -1,16 +1,21 @@
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "main/StartupSettings.h"
 #include "platform/gtk/AutostartLoginItem.h"
+#include "platform/gtk/ContentFilters.h"
 #include "platform/gtk/LocalFiles.h"
 #include "platform/gtk/MenuBar.h"
 #include "platform/gtk/NotifyCall.h"
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/PageMessageAdmission.h"
+#include "platform/gtk/PageMessageWire.h"
 #include "platform/gtk/extension/SerialisedOrigin.h"
 
 namespace brindlow::gtk {
@@ -39,6 +44,86 @@ TEST(SerialisedOrigin, SplitsWhatTheEngineWritesAndRefusesTheRest) {
         {"scheme with space", "ht tp://acme.example.net", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(splitOrigin(c.text), c.parts) << c.name;
+}
+
+TEST(DoorPatterns, EveryDoorAsTheEngineWritesItIsMatchedAndNoOtherPageOfTheApp) {
+    const WebAppAddresses webApp{Url::parse("https://app.example.com/"), "example.net"};
+    const DoorPatterns doors(webApp);
+    struct Case {
+        const char* name;
+        const char* uri;
+        bool door;     // a door by the app's rules
+        bool matched;  // stopped in a nested frame by the engine's rules
+    };
+    const std::vector<Case> cases{
+        {"sign-in page", "https://example.net/door/login", true, true},
+        {"sign-in page with its query", "https://example.net/door/login?company=0123456789abcdef", true, true},
+        {"sign-in page with a trailing slash", "https://example.net/door/login/", true, true},
+        {"sign-out page at home", "https://app.example.com/door/sign-out", true, true},
+        {"sign-out page of a company", "https://acme.example.net/door/sign-out?next=/", true, true},
+        {"sign-out page of the bare domain, trailing slash", "https://example.net/door/sign-out/", true, true},
+        {"connect page of a company", "https://acme.example.net/connect/mailbox?to=/mail/42", true, true},
+        {"connect page at home", "https://app.example.com/connect/x", true, true},
+        {"connect page under an app section", "https://example.net/a/chat/connect/x", true, true},
+        {"sign-in page percent-encoded: no match, so it goes nowhere", "https://example.net/door/%6Cogin", true, false},
+        {"sign-out page with a doubled slash: no match", "https://acme.example.net//door/sign-out", false, false},
+        {"a path the app does not treat as a door may match", "https://example.net/DOOR/login", false, true},
+        {"home page", "https://app.example.com/", false, false},
+        {"company inbox", "https://acme.example.net/mail/", false, false},
+        {"door path on another site", "https://elsewhere.example.org/door/sign-out", false, false},
+        {"door path on a look-alike host", "https://example.net.elsewhere.example.org/door/login", false, false},
+        {"call page", "https://acme.example.net/call/0123456789abcdef/room-1", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(webApp.door(Url::parse(c.uri)), c.door) << c.name;
+        EXPECT_EQ(doors.match(c.uri), c.matched) << c.name;
+    }
+}
+
+TEST(NestedDocumentRules, BlockChildFrameDocumentsOfEachPattern) {
+    const auto rules = nlohmann::json::parse(nestedDocumentRules({"^https://example\\.net/door/login$", ".*"}));
+    ASSERT_EQ(rules.size(), 2U);
+    EXPECT_EQ(rules[0]["trigger"]["url-filter"], "^https://example\\.net/door/login$");
+    EXPECT_EQ(rules[1]["trigger"]["url-filter"], ".*");
+    for (const auto& rule : rules) {
+        EXPECT_EQ(rule["trigger"]["load-context"], nlohmann::json::array({"child-frame"}));
+        EXPECT_EQ(rule["trigger"]["resource-type"], nlohmann::json::array({"document"}));
+        EXPECT_EQ(rule["action"]["type"], "block");
+    }
+}
+
+TEST(PageMessageAdmission, EachHandlerHearsItsFramesAndNothingTooLarge) {
+    const WebAppAddresses webApp{Url::parse("https://app.example.com/"), "example.net"};
+    const OriginParts none{};
+    const OriginParts company{"https", "acme.example.net", 0};
+    const OriginParts outside{"https", "elsewhere.example.org", 0};
+    struct Case {
+        const char* name;
+        MessageSenders senders;
+        bool mainFrame;
+        OriginParts origin;
+        std::size_t bytes;
+        bool admitted;
+    };
+    const std::vector<Case> cases{
+        {"app frame, nested", MessageSenders::appFrames, false, company, 10, true},
+        {"app frame, home origin", MessageSenders::appFrames, true, {"https", "app.example.com", 0}, 10, true},
+        {"app frame of another site", MessageSenders::appFrames, false, outside, 10, false},
+        {"app frame over http", MessageSenders::appFrames, true, {"http", "acme.example.net", 0}, 10, false},
+        {"app frame with a port", MessageSenders::appFrames, true, {"https", "acme.example.net", 8443}, 10, false},
+        {"app frame without an origin", MessageSenders::appFrames, true, none, 10, false},
+        {"built-in page", MessageSenders::builtInPage, true, none, 10, true},
+        {"built-in page rule, nested frame", MessageSenders::builtInPage, false, none, 10, false},
+        {"built-in page rule, a web page", MessageSenders::builtInPage, true, company, 10, false},
+        {"any frame", MessageSenders::anyFrame, false, outside, 10, true},
+        {"exactly as large as may be", MessageSenders::appFrames, false, company, wire::pageMessageMostBytes, true},
+        {"one byte too large", MessageSenders::appFrames, false, company, wire::pageMessageMostBytes + 1, false},
+        {"too large for any frame", MessageSenders::anyFrame, true, company, 30U << 20U, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(admitsPageMessage(c.senders, c.mainFrame, c.origin, c.bytes, webApp), c.admitted) << c.name;
+    EXPECT_FALSE(admitsPageMessage(MessageSenders::appFrames, true, company, 10, WebAppAddresses{}))
+        << "with no home address, nothing is the app's";
 }
 
 TEST(MenuAccelerators, CommandIsPrimaryAndOddKeysGetTheirNames) {

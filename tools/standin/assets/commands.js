@@ -48,7 +48,8 @@
   };
   const obey = async (c) => {
     try {
-      const result = await run[c.do](c);
+      // The hostile modes (hostile.js) bring commands of their own.
+      const result = await (run[c.do] || standin.hostile[c.do])(c);
       standin.report('done', { command: c.id, result: result === undefined ? null : result });
     } catch (e) {
       standin.report('failed', { command: c.id, error: String(e && e.message || e) });

@@ -1,12 +1,16 @@
 // Runs inside every web process of the shell. It gives each frame its own
 // `window.webkit.messageHandlers.<name>.postMessage(body)` and forwards each call to the view,
 // stamped with the engine's own knowledge of the sending frame: whether it is the main frame and
-// its security origin, read in an isolated world the page cannot reach. It also keeps camera and
-// microphone requests to the top frame, the one frame the view can name when the engine asks,
-// stops the main frame's requests for outside addresses before they leave (see onSendRequest), and
-// adds the view's marks to the one form POST of its own page they are for (see markFormPost).
+// its security origin, read in an isolated world the page cannot reach; a message too large, or from
+// a frame its handler does not hear, goes nowhere. It tells the view which frame is about to open a
+// window or show a dialog, which the engine's own requests do not say (see watchRequests). It also
+// keeps camera and microphone requests to the top frame, the one frame the view can name when the
+// engine asks, stops the main frame's requests for outside addresses and for the app's sign-in and
+// connect pages before they leave (see onSendRequest), and adds the view's marks to the one form
+// POST of its own page they are for (see markFormPost).
 #include <webkit/webkit-web-process-extension.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "platform/gtk/Owned.h"
+#include "platform/gtk/PageMessageAdmission.h"
 #include "platform/gtk/PageMessageWire.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
@@ -30,6 +35,7 @@ constexpr const char* documentTokenName = "brindlowDocument";
 struct Handler {
     std::string name;
     bool withReply = false;
+    MessageSenders senders = MessageSenders::anyFrame;
 };
 
 // Lives as long as the extension object, which lives as long as the web process.
@@ -92,12 +98,11 @@ bool isBuiltInDocument(WebKitFrame* frame) {
 // The frame's security origin and document token as its isolated world sees them. Absent when the
 // function outlived the document it was made for (another page in that frame now), or when the
 // origin is opaque outside a built-in document: such a message cannot be attributed and is dropped.
-std::optional<OriginParts> trueOrigin(const Binding& binding, WebKitFrame* frame) {
-    auto lookout = Ref<JSCContext>::adopt(
-        webkit_frame_get_js_context_for_script_world(frame, binding.state->lookout.get()));
+std::optional<OriginParts> trueOrigin(const ExtensionState& state, double documentToken, WebKitFrame* frame) {
+    auto lookout = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, state.lookout.get()));
     if (!lookout) return std::nullopt;
     auto token = Ref<JSCValue>::adopt(jsc_context_get_value(lookout.get(), documentTokenName));
-    if (!token || !jsc_value_is_number(token.get()) || jsc_value_to_double(token.get()) != binding.token)
+    if (!token || !jsc_value_is_number(token.get()) || jsc_value_to_double(token.get()) != documentToken)
         return std::nullopt;
     auto origin = Ref<JSCValue>::adopt(jsc_context_evaluate(lookout.get(), "self.origin", -1));
     if (!origin || !jsc_value_is_string(origin.get())) return std::nullopt;
@@ -165,17 +170,19 @@ JSCValue* onPostMessage(JSCValue* body, gpointer data) {
         webkit_web_process_extension_get_page(binding.state->extension, binding.pageId);
     if (!frame || !page) return nothing();
 
-    std::optional<OriginParts> origin = trueOrigin(binding, frame.get());
-    if (!origin) return nothing();
+    std::optional<OriginParts> origin = trueOrigin(*binding.state, binding.token, frame.get());
+    const bool isMainFrame = webkit_frame_is_main_frame(frame.get()) != FALSE;
+    if (!origin || !admitsPageMessage(binding.handler.senders, isMainFrame, *origin, 0, binding.state->webApp))
+        return nothing();
 
     // JSON as the engine writes it: undefined and functions have none and travel as null.
     std::string json = takeString(jsc_value_to_json(body, 0));
     if (jsc_context_get_exception(context)) return jsc_value_new_undefined(context);
     if (json.empty()) json = "null";
+    if (json.size() > wire::pageMessageMostBytes) return nothing();
 
     const char* frameUri = webkit_frame_get_uri(frame.get());
-    SentMessage message{binding.handler.name, std::move(json), webkit_frame_is_main_frame(frame.get()) != FALSE,
-                        frameUri ? frameUri : "", std::move(*origin)};
+    SentMessage message{binding.handler.name, std::move(json), isMainFrame, frameUri ? frameUri : "", std::move(*origin)};
     if (!binding.handler.withReply) {
         webkit_web_page_send_message_to_view(page, pageMessage(message), nullptr, nullptr, nullptr);
         return jsc_value_new_undefined(context);
@@ -227,10 +234,13 @@ constexpr const char* linkWatch =
     "  if (link) brindlowLinkActivated(String(link.href));\n"
     "}, true);";
 
+// What a function made for one frame knows about that frame: its page, the frame itself and, where
+// it matters, the document it was made for (see documentTokenName).
 struct FrameRef {
     ExtensionState* state = nullptr;
     guint64 pageId = 0;
     GWeakRef frame{};
+    double token = 0;
 
     FrameRef() = default;
     FrameRef(const FrameRef&) = delete;
@@ -275,6 +285,94 @@ void watchLinks(JSCContext* lookout, ExtensionState* state, WebKitWebPage* page,
     jsc_context_clear_exception(lookout);
 }
 
+// Sends a report about the watched frame's current document, stamped with what the engine knows of
+// it; nothing when the document has changed since the function was made, or the text is too long.
+void reportFrame(FrameRef& watch, const char* name, const std::string& text,
+                 const std::function<GVariant*(gboolean, const OriginParts&)>& parameters) {
+    auto frame = Ref<WebKitFrame>::adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&watch.frame)));
+    WebKitWebPage* page = webkit_web_process_extension_get_page(watch.state->extension, watch.pageId);
+    if (!frame || !page || text.size() > wire::pageMessageMostBytes) return;
+    const std::optional<OriginParts> origin = trueOrigin(*watch.state, watch.token, frame.get());
+    if (!origin) return;
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(name, parameters(webkit_frame_is_main_frame(frame.get()), *origin)), nullptr,
+        nullptr, nullptr);
+}
+
+void onWindowOpen(const char* address, gpointer data) {
+    const std::string asked = address ? address : "";
+    reportFrame(*static_cast<FrameRef*>(data), wire::windowOpenName, asked, [&](gboolean main, const OriginParts& o) {
+        return g_variant_new(wire::windowOpenType, asked.c_str(), main, o.protocol.c_str(), o.host.c_str(),
+                             static_cast<guint16>(o.port));
+    });
+}
+
+void onPageDialog(int kind, const char* message, gpointer data) {
+    const std::string said = message ? message : "";
+    reportFrame(*static_cast<FrameRef*>(data), wire::pageDialogName, said, [&](gboolean main, const OriginParts& o) {
+        return g_variant_new(wire::pageDialogType, static_cast<guchar>(kind), said.c_str(), main, o.protocol.c_str(),
+                             o.host.c_str(), static_cast<guint16>(o.port));
+    });
+}
+
+// Wraps the frame's window.open, alert, confirm and prompt, before any script of the page runs, so
+// that each call first tells the view which frame makes it: the engine's own requests that follow
+// (a new window, a dialog) name no frame. The view trusts a report only to say that a frame asked;
+// a call that gets around its wrapper simply comes unreported, and an unreported request counts as
+// one of an unknown frame of another site. A frame made later (a blank iframe) gets its own wrappers
+// when its window is first used. Converts the arguments once, so what is reported is what is asked.
+constexpr const char* requestWatch = R"((function (opened, asking) {
+  const apply = Reflect.apply;
+  const define = Object.defineProperty;
+  const Address = URL;
+  const baseOf = Object.getOwnPropertyDescriptor(Node.prototype, 'baseURI').get;
+  const doc = document;
+  const text = (value) => (value === undefined ? '' : String(value));
+  const resolved = (address) => {
+    if (address === '') return 'about:blank';
+    try { return new Address(address, apply(baseOf, doc, [])).href; } catch (e) { return ''; }
+  };
+  const wrap = (name, wrapper) => {
+    if (typeof window[name] === 'function') define(window, name, { value: wrapper, writable: true, configurable: true, enumerable: true });
+  };
+  const open = window.open;
+  wrap('open', function (address, ...rest) {
+    const asked = text(address);
+    opened(resolved(asked));
+    return apply(open, this, [asked, ...rest]);
+  });
+  [['alert', 0], ['confirm', 1], ['prompt', 2]].forEach(([name, kind]) => {
+    const original = window[name];
+    wrap(name, function (message, ...rest) {
+      const said = text(message);
+      asking(kind, said);
+      return apply(original, this, [said, ...rest]);
+    });
+  });
+}))";
+
+void watchRequests(JSCContext* context, ExtensionState* state, WebKitWebPage* page, WebKitFrame* frame, double token) {
+    auto make = [&] {
+        auto watch = std::make_unique<FrameRef>();
+        watch->state = state;
+        watch->pageId = webkit_web_page_get_id(page);
+        g_weak_ref_init(&watch->frame, frame);
+        watch->token = token;
+        return watch.release();
+    };
+    auto opened = Ref<JSCValue>::adopt(jsc_value_new_function(context, nullptr, G_CALLBACK(onWindowOpen), make(),
+                                                              destroyFrameRef, G_TYPE_NONE, 1, G_TYPE_STRING));
+    auto asking = Ref<JSCValue>::adopt(jsc_value_new_function(context, nullptr, G_CALLBACK(onPageDialog), make(),
+                                                              destroyFrameRef, G_TYPE_NONE, 2, G_TYPE_INT,
+                                                              G_TYPE_STRING));
+    auto install = Ref<JSCValue>::adopt(jsc_context_evaluate(context, requestWatch, -1));
+    if (install && jsc_value_is_function(install.get())) {
+        auto ignored = Ref<JSCValue>::adopt(
+            jsc_value_function_call(install.get(), JSC_TYPE_VALUE, opened.get(), JSC_TYPE_VALUE, asking.get(), G_TYPE_NONE));
+    }
+    jsc_context_clear_exception(context);
+}
+
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     auto* state = static_cast<ExtensionState*>(data);
     auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
@@ -282,13 +380,14 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     if (!context || !lookout) return;
     guardMediaCapture(context.get(), frame);
     watchLinks(lookout.get(), state, page, frame);
-    if (state->handlers.empty()) return;
 
     // Marks this document in the isolated world, so a function kept past a navigation of its
     // frame cannot speak for the frame's next document.
     const double token = ++state->lastToken;
     auto tokenValue = Ref<JSCValue>::adopt(jsc_value_new_number(lookout.get(), token));
     jsc_context_set_value(lookout.get(), documentTokenName, tokenValue.get());
+    watchRequests(context.get(), state, page, frame, token);
+    if (state->handlers.empty()) return;
 
     auto handlers = Ref<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
     for (const Handler& handler : state->handlers) {
@@ -314,12 +413,16 @@ void readUserData(GVariant* userData, ExtensionState& state) {
     const char* site = nullptr;
     const char* appDomain = nullptr;
     const char* secret = nullptr;
-    g_variant_get(userData, "(a(sb)&s&s&s)", &iter, &site, &appDomain, &secret);
+    g_variant_get(userData, "(a(sby)&s&s&s)", &iter, &site, &appDomain, &secret);
     const auto handlers = Ref<GVariantIter>::adopt(iter);
     const char* name = nullptr;
     gboolean withReply = FALSE;
-    while (g_variant_iter_next(handlers.get(), "(&sb)", &name, &withReply))
-        state.handlers.push_back({name, withReply != FALSE});
+    guchar senders = 0;
+    while (g_variant_iter_next(handlers.get(), "(&sby)", &name, &withReply, &senders)) {
+        // A handler of a rule this extension does not know is not installed: it hears nobody.
+        if (senders > static_cast<guchar>(MessageSenders::builtInPage)) continue;
+        state.handlers.push_back({name, withReply != FALSE, static_cast<MessageSenders>(senders)});
+    }
     state.webApp = WebAppAddresses{Url::parse(site), appDomain};
     state.secret = secret;
 }
@@ -395,9 +498,11 @@ void markFormPost(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIRespo
     }
 }
 
-// An outside http(s) address never reaches the network from the main frame: its request is turned
-// into one for the UI process's own scheme, which fails it as cancelled (the page stays where it was)
-// and lets the view decide where the address goes (the browser, in practice). Iframes are not stopped.
+// An outside http(s) address, and the app's sign-in and connect pages, never reach the network from
+// the main frame: the request is turned into one for the UI process's own scheme, which fails it as
+// cancelled (the page stays where it was) and lets the view decide what follows (the browser, a
+// sign-in). The main frame's request for the app's sign-out page goes, and the view hears of it: it
+// ends the calls. Iframes are not stopped here (the view keeps them from the app's doors).
 gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
     const auto& state = *static_cast<ExtensionState*>(data);
     markFormPost(page, request, redirected);
@@ -405,7 +510,21 @@ gboolean onSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
     const char* uri = webkit_uri_request_get_uri(request);
     const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) return FALSE;
-    if (state.webApp.owns(url)) return FALSE;
+    if (state.webApp.door(url) && SiteDoor::signsOut(url)) {
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(wire::signingOutName, g_variant_new(wire::signingOutType, uri)), nullptr,
+            nullptr, nullptr);
+        return FALSE;
+    }
+    if (state.webApp.owns(url) && !state.webApp.door(url)) return FALSE;
+    // A redirect may not turn into another scheme (the load would fail as an error, not a cancel):
+    // the request is cancelled here and the view hears of it.
+    if (redirected) {
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(wire::stoppedRedirectName, g_variant_new(wire::stoppedRedirectType, uri)),
+            nullptr, nullptr, nullptr);
+        return TRUE;
+    }
     const std::string stopped = std::string(wire::stoppedScheme) + ":" + state.secret + ":" +
                                 takeString(g_uri_escape_string(uri, nullptr, FALSE));
     webkit_uri_request_set_uri(request, stopped.c_str());
