@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +107,11 @@ void Downloads::didFail(const std::shared_ptr<Download>& download) {
         // chosen): the empty file made for it would pass for a finished download, and take the name
         // from the next try. A file with anything in it is left as the engine left it.
         platform_.files.removeEmptyFile(file.mapped(), made.mapped());
+        // The engine writes into a side file beside ours and takes it away when a download fails,
+        // unless its network process died first: then the half-written side file would stay under
+        // the user's name. Any side file there is this download's: the name was taken only with
+        // none beside it.
+        for (const std::string_view ending : sideFileEndings) platform_.files.removeTree(file.mapped() + std::string(ending));
     }
 }
 

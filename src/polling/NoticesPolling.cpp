@@ -45,7 +45,7 @@ void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
         switch (*reply.status) {
         case 404:
         case 405:
-            acrossOff = platform_.clock.now() + acrossPause;
+            acrossOff = platform_.timers.oneShot(acrossPause, [] {});
             break;
         case 200:
             if (reply.body) {

@@ -9,7 +9,7 @@ Poller::Poller(Platform& platform, Shell& shell) : polling(settings().site), pla
 
 void Poller::tick() {
     const bool multi = SiteDoor::inApp(shell_.shownAddress(), settings().appDomain) &&
-                       (!acrossOff || *acrossOff < platform_.clock.now());
+                       (!acrossOff || !acrossOff->isValid());
     if (multi != usingAcross) {
         // Both contexts start clean on every switch, in either direction.
         usingAcross = multi;

@@ -121,7 +121,9 @@ public:
     // Across companies.
     std::map<std::string, Company> across;
     bool acrossLabel = false;
-    std::optional<Instant> acrossOff;
+    // Multi-company mode is paused while this timer runs. A timer, not a time of day: timers run on
+    // the monotonic clock, so a wall clock set back does not lengthen the pause.
+    std::unique_ptr<Timer> acrossOff;
     bool usingAcross = false;
     bool checkingAcross = false;
     std::int64_t acrossGeneration = 0;

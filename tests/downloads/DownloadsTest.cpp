@@ -542,6 +542,22 @@ TEST_F(DownloadsTest, AFailedPlainDownloadTakesAwayOnlyItsOwnEmptyFile) {
     }
 }
 
+TEST_F(DownloadsTest, AFailedPlainDownloadTakesAwayTheEnginesHalfWrittenSideFiles) {
+    // As the engine leaves them when its network process dies in the middle of the download.
+    for (const std::string_view ending : sideFileEndings) {
+        SCOPED_TRACE(ending);
+        sim.files.files.clear();
+        auto download = plain("https://acme.example.net/files/report.zip");
+        const auto path = destination(download, "report.zip");
+        ASSERT_TRUE(path);
+        sim.files.addFile(*path + std::string(ending), 8192);
+        download->fail();
+        EXPECT_FALSE(sim.files.exists(*path + std::string(ending)));
+        EXPECT_FALSE(sim.files.exists(*path));
+        EXPECT_TRUE(sim.files.folders.contains(userDownloads));
+    }
+}
+
 TEST_F(DownloadsTest, AfterAFailedPlainDownloadTheNextTryTakesThePlainName) {
     auto failed = plain("https://acme.example.net/files/report.zip");
     EXPECT_EQ(destination(failed, "report.zip"), std::string(userDownloads) + "/report.zip");

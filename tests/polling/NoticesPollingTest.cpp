@@ -66,12 +66,26 @@ TEST_F(NoticesPolling, WhileARequestIsOutNothingMoreIsSent) {
 TEST_F(NoticesPolling, MissingEndpointPausesMultiCompanyModeForTenMinutes) {
     for (const int code : {404, 405}) {
         SCOPED_TRACE(code);
-        const Instant arrival = sim.loop.now();
         answer(notices, status(code));
-        EXPECT_EQ(poller->acrossOff, arrival + 600);
+        ASSERT_TRUE(poller->acrossOff);
         tick();
         EXPECT_FALSE(poller->usingAcross);
         EXPECT_EQ(sent().back(), "https://acme.example.net/a/customers/api/news");
+        while (sim.http.answer(ok("{}"))) sim.loop.runPosted();
+        advance(601);
+        tick();
+        EXPECT_TRUE(poller->usingAcross);
+        EXPECT_EQ(sent().back(), notices);
+    }
+}
+
+TEST_F(NoticesPolling, AWallClockSetBackOrForwardLeavesThePauseAtTenMinutes) {
+    for (const Seconds jump : {-86400.0, 86400.0}) {
+        SCOPED_TRACE(jump);
+        answer(notices, status(405));
+        sim.loop.setNow(sim.loop.now() + jump);
+        tick();
+        EXPECT_FALSE(poller->usingAcross);
         while (sim.http.answer(ok("{}"))) sim.loop.runPosted();
         advance(601);
         tick();

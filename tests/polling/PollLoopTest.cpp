@@ -10,7 +10,7 @@ const std::string acmeWebsite = "https://acme.example.net/a/customers/api/news";
 class PollLoop : public PollingTest {
 protected:
     // Pauses multi-company mode as a notices 404 would.
-    void pauseAcross() { poller->acrossOff = sim.loop.now() + 600; }
+    void pauseAcross() { poller->acrossOff = sim.loop.oneShot(600, [] {}); }
     void answerAll(const std::string& site) {
         answer(site + "api/new-mail", ok("{}"));
         answer(site + "a/chat/api/news", ok("{}"));
@@ -66,8 +66,8 @@ TEST_F(PollLoop, PausedMultiCompanyPollsThePageCompanyUntilThePauseEnds) {
     answer(acmeMail, ok(R"({"count": 4})"));
     EXPECT_EQ(sim.app.badge, 4);
 
-    advance(600);
-    tick();  // the pause ends only once it lies in the past
+    advance(599);
+    tick();  // the pause lasts ten minutes
     EXPECT_FALSE(poller->usingAcross);
     advance(1);
     tick();

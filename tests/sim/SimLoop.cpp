@@ -50,6 +50,12 @@ void SimLoop::runPosted() {
     }
 }
 
+void SimLoop::setNow(Instant at) {
+    const Seconds jump = at - now_;
+    for (const auto& entry : entries_) entry->due = entry->due + jump;
+    now_ = at;
+}
+
 void SimLoop::advance(Seconds by) {
     const Instant target = now_ + by;
     runPosted();

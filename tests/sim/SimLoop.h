@@ -27,8 +27,9 @@ public:
     void runPosted();
     // Moves the clock forward by `by` seconds, firing what falls due on the way.
     void advance(Seconds by);
-    // Sets the clock without firing anything (a clock set back or forward by the user).
-    void setNow(Instant at) { now_ = at; }
+    // Sets the wall clock without firing anything (a clock set back or forward by the user). Timers
+    // keep the time they had left, as the real ones do: they run on the monotonic clock.
+    void setNow(Instant at);
 
     // Timers that are scheduled and not invalidated.
     std::size_t liveTimers() const;

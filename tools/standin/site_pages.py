@@ -1,6 +1,8 @@
 """The web app's pages: the inbox on the home site and on every company site, call pages, and the
 pages of the outside site and the maker's site."""
 
+import time
+
 import pages
 from control import control
 from hosts import RESERVED, valid_company_name
@@ -42,6 +44,15 @@ def calls(server, body, query):
 
 @route("GET", rf"/|/{SECTIONS}(/.*)?", kinds=("home", "company"))
 def inbox(request: Request):
+    """?hold=1: the server takes the request and never answers (until the client goes, at most ten
+    minutes): a page load that stays in flight. The log has it at once as "held", and as a request
+    once the client has gone."""
+    if request.arg("hold") == "1":
+        request.state.record({"kind": "held", "host": request.place.host, "path": request.path})
+        deadline = time.monotonic() + 600
+        while request.asking() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        return not_found()
     gate = sign_in_first(request)
     if gate:
         return gate

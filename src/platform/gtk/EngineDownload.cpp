@@ -64,7 +64,10 @@ bool cutShort(std::uint64_t announced, std::uint64_t received, bool encoded) {
 }
 
 EngineDownload::EngineDownload(WebKitDownload* download, Identity identity, DownloadRegistry& registry)
-    : download_(Ref<WebKitDownload>::retain(download)), identity_(identity), registry_(registry) {
+    : download_(Ref<WebKitDownload>::retain(download)),
+      identity_(identity),
+      registry_(registry),
+      networkProcesses_(networkProcesses()) {
     connections_.emplace_back(download, "decide-destination", G_CALLBACK(onDecideDestination), this);
     connections_.emplace_back(download, "failed", G_CALLBACK(onFailed), this);
     connections_.emplace_back(download, "finished", G_CALLBACK(onFinished), this);
@@ -92,7 +95,12 @@ std::int64_t EngineDownload::receivedBytes() const {
 }
 
 void EngineDownload::cancel() {
-    if (!ended_) webkit_download_cancel(download_.get());
+    if (ended_) return;
+    // Once its network process has died the engine neither ends the download nor survives being asked
+    // to cancel it (it reaches into the dead process's freed records): such a download is over, with
+    // nothing left to stop.
+    if (!networkProcesses_.empty() && !anyRuns(networkProcesses_)) return;
+    webkit_download_cancel(download_.get());
 }
 
 gboolean EngineDownload::onDecideDestination(WebKitDownload* download, char* suggestedName, gpointer self) {

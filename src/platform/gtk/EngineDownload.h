@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Download.h"
+#include "platform/gtk/NetworkProcesses.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
 
@@ -48,6 +49,8 @@ private:
     bool failed_ = false;
     bool ended_ = false;
     bool requested_ = false;
+    // The engine's network processes when the download started, one of them the download's own.
+    std::vector<RunningProcess> networkProcesses_;
     std::vector<SignalConnection> connections_;
 };
 

@@ -238,10 +238,14 @@ std::optional<std::vector<std::uint8_t>> OpenSslDeviceKeys::hardwareSignature(st
                                                                               const Asking&) {
     const std::lock_guard hold(tpmUse_);
     return quietly([&]() -> std::optional<std::vector<std::uint8_t>> {
+        std::optional<std::vector<std::uint8_t>> signature;
         OSSL_LIB_CTX* context = tpm();
-        const Key key = context ? tpmKey(context, wrapped) : nullptr;
-        if (!key) return std::nullopt;
-        return sign(key.get(), data, context, byTpm);
+        if (const Key key = context ? tpmKey(context, wrapped) : nullptr) signature = sign(key.get(), data, context, byTpm);
+        // A TPM that failed in the middle of the signature leaves its connection broken, which would
+        // fail the next use as well: that one connects afresh. (The key is freed by now, before its
+        // provider goes.)
+        if (!signature) dropTpm();
+        return signature;
     });
 }
 

@@ -91,6 +91,11 @@ class Desktop:
     def set_capabilities(self, capabilities: list):
         self._call("SetCapabilities", "(as)", capabilities)
 
+    def set_notification_server(self, how: str):
+        """"silent": the server takes every call and answers none (a hung notification daemon);
+        "answers": as usual again. Notify calls left unanswered are recorded with unanswered=True."""
+        self._call("SetNotificationServer", "(s)", how)
+
     # ---- acting as the settings portal
     def set_colour_scheme(self, scheme: int):
         """The desktop's colour-scheme preference (0 none, 1 prefer dark, 2 prefer light), announced

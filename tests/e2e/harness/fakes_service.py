@@ -5,7 +5,9 @@ Owns org.freedesktop.Notifications, org.gnome.SessionManager, org.freedesktop.Fi
 settings of org.freedesktop.portal.Desktop (the colour scheme a test sets),
 listens for com.canonical.Unity.LauncherEntry Update signals, and records every call. Tests read
 the records and make the notification server click or close a notification through the control
-name org.brindlow.Test.Fakes (only the owner of the notifications name may emit those signals).
+name org.brindlow.Test.Fakes (only the owner of the notifications name may emit those signals), or
+hang: SetNotificationServer("silent") takes every call and answers none. The server never says a
+notification closed unless a test closes it.
 """
 
 import argparse
@@ -75,6 +77,7 @@ CONTROL = """<node><interface name="org.brindlow.Test.Fakes">
  <method name="SetColourScheme"><arg type="u" direction="in"/></method>
  <method name="CloseNotification"><arg type="u" direction="in"/><arg type="u" direction="in"/></method>
  <method name="SetCapabilities"><arg type="as" direction="in"/></method>
+ <method name="SetNotificationServer"><arg type="s" direction="in"/></method>
 </interface></node>"""
 
 DEFAULT_CAPABILITIES = ["actions", "body", "persistence", "sound"]
@@ -101,6 +104,9 @@ class Fakes:
         self.clients = itertools.count(1)
         self.capabilities = list(DEFAULT_CAPABILITIES)
         self.colour_scheme = 0  # the portal's org.freedesktop.appearance color-scheme: no preference
+        # "answers", or "silent": a hung notification server that takes every call and answers none.
+        self.notification_server = "answers"
+        self.unanswered = []  # kept, so that GDBus sends no error reply for them either
         self.connection = None
 
     def record(self, kind, sender, **fields):
@@ -131,6 +137,13 @@ class Fakes:
 
     def notifications(self, connection, sender, path, interface, method, params, invocation):
         args = params.unpack()
+        if self.notification_server == "silent":
+            self.record("unanswered", sender, method=method)
+            self.unanswered.append(invocation)
+            if method == "Notify":
+                self.record("notify", sender, id=0, app_name=args[0], replaces_id=args[1], summary=args[3],
+                            body=args[4], unanswered=True)
+            return
         if method == "Notify":
             app, replaces, icon, summary, body, actions, hints, expire = args
             nid = replaces if replaces else next(self.ids)
@@ -220,6 +233,7 @@ class Fakes:
             self.records.clear()
             self.capabilities = list(DEFAULT_CAPABILITIES)
             self.colour_scheme = 0
+            self.notification_server = "answers"
         elif method == "InvokeAction":
             self.record("invoked", sender, id=args[0], action=args[1])
             connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
@@ -241,6 +255,8 @@ class Fakes:
             self.emit_closed(args[0], args[1])
         elif method == "SetCapabilities":
             self.capabilities = list(args[0])
+        elif method == "SetNotificationServer":
+            self.notification_server = args[0]
         invocation.return_value(None)
 
 

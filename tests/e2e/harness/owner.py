@@ -56,6 +56,27 @@ class Keyring:
             raise RuntimeError("the keyring did not start: " + (self.work / "keyring.out").read_text()[-2000:])
         return self
 
+    def lock(self):
+        """Locks the login keyring, as the desktop does on a locked screen; unlocking it again asks
+        for its password in a prompt, which this session has none to show."""
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        bus.call_sync(SECRETS, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+                      GLib.Variant("(ao)", (["/org/freedesktop/secrets/collection/login"],)),
+                      GLib.VariantType("(aoo)"), Gio.DBusCallFlags.NONE, 10000, None)
+
+    def unlock(self):
+        """Unlocks the login keyring with its password, without a prompt: gnome-keyring's own call for
+        that, the password sent in a plain session (a private bus of the test's own)."""
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        session = bus.call_sync(SECRETS, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+                                GLib.Variant("(sv)", ("plain", GLib.Variant("s", ""))), GLib.VariantType("(vo)"),
+                                Gio.DBusCallFlags.NONE, 10000, None).unpack()[1]
+        secret = (session, b"", KEYRING_PASSWORD.encode(), "text/plain")
+        bus.call_sync(SECRETS, "/org/freedesktop/secrets",
+                      "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+                      GLib.Variant("(o(oayays))", ("/org/freedesktop/secrets/collection/login", secret)), None,
+                      Gio.DBusCallFlags.NONE, 10000, None)
+
     def stop(self, timeout: float = 10):
         if self.process and self.process.poll() is None:
             self.process.terminate()

@@ -52,9 +52,10 @@ class PollingCase(E2ECase):
         return [any(check["seq"] < s["seq"] < after["seq"] for s in summaries)
                 for check, after in zip(checks, checks[1:])]
 
-    def wait_primed(self, host: str = None):
-        """Until the app has taken a first mail reply: its mail requests carry the cursor it was given."""
-        return wait_for(lambda: [e for e in self.polls(MAIL, host=host) if query(e).get("after") == NEWEST_MAIL],
+    def wait_primed(self, host: str = None, since: int = 0):
+        """Until the app has taken a first mail reply: its mail requests carry the cursor it was given
+        (the newest mail of the stand-in, unless a test added some)."""
+        return wait_for(lambda: [e for e in self.polls(MAIL, since, host=host) if query(e).get("after") not in (None, "0")],
                         TICK_WAIT, "a mail request with a primed cursor")
 
     # ---- what the desktop saw

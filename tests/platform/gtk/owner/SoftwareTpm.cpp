@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,29 @@ void SoftwareTpm::kill() {
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
+}
+
+void SoftwareTpm::pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+bool SoftwareTpm::holdsUnreadCommand() const {
+    // Lines of "sl local rem st tx_queue:rx_queue ...", addresses and queues in hex: the TPM's end of a
+    // connection is the one whose local port is the TPM's.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto colon = local.find(':');
+        const auto split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos) continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port_ && std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
 }
 
 SoftwareTpm::~SoftwareTpm() {

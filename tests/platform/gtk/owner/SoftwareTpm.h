@@ -20,6 +20,10 @@ public:
 
     // Ends it at once, as a crash would; its state stays.
     void kill();
+    // Stops it (SIGSTOP): connections and commands are taken by the system and never answered.
+    void pause();
+    // True while a command sent to it lies unread (its connection's receive queue, /proc/net/tcp).
+    bool holdsUnreadCommand() const;
     // Starts it again with its state, on the same port; true when it accepts connections.
     bool start();
 

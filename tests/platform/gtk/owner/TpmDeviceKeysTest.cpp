@@ -3,8 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +138,37 @@ TEST_F(TpmDeviceKey, AStoredKeyOutlivesATpmThatStopsAnsweringForAWhile) {
     EXPECT_EQ(again->publicKey(), made->publicKey());
     EXPECT_EQ(sim.keystore.items, stored);
     const auto text = bytes("brindlow-hushvault-unlock:agent7:1700000000:0123456789abcdef");
+    const auto signature = again->signature(text);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(verifies(again->publicKey(), text, *signature));
+}
+
+TEST_F(TpmDeviceKey, ATpmThatDiesMidSignatureFailsThatSignatureAndTheKeyOutlivesIt) {
+    signal(SIGPIPE, SIG_IGN);
+    Platform platform = platformWith(*keys);
+    const auto made = HushvaultKey::load(platform, true, std::nullopt);
+    ASSERT_TRUE(made);
+    const auto stored = sim.keystore.items;
+    const auto text = bytes("brindlow-hushvault-unlock:agent7:1700000000:0123456789abcdef");
+
+    // Stopped, the TPM takes the signature's command and answers nothing; killed then, it dies in
+    // the middle of the signature.
+    tpm.pause();
+    auto signing = std::async(std::launch::async, [&] { return made->signature(text); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!tpm.holdsUnreadCommand() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(tpm.holdsUnreadCommand()) << "the signature sent the TPM nothing";
+    tpm.kill();
+    ASSERT_EQ(signing.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the signature hangs";
+    EXPECT_FALSE(signing.get());
+    EXPECT_EQ(sim.keystore.items, stored);
+
+    // Back, the same key loads and signs.
+    ASSERT_TRUE(tpm.start());
+    const auto again = HushvaultKey::load(platform, false, std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->publicKey(), made->publicKey());
     const auto signature = again->signature(text);
     ASSERT_TRUE(signature);
     EXPECT_TRUE(verifies(again->publicKey(), text, *signature));
