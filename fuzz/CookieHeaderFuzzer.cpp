@@ -14,21 +14,14 @@ namespace {
 
 using namespace brindlow;
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 // The header as the rules write it, step by step: the oracle.
 std::optional<std::string> oracle(const std::vector<Cookie>& cookies, const Url& url, Instant now) {
     if (!url.host()) return std::nullopt;
-    const std::string host = lower(*url.host());
+    const std::string host = fuzz::asciiLower(*url.host());
     const std::string path = url.path();
     std::vector<std::string> pairs;
     for (const Cookie& cookie : cookies) {
-        const std::string domain = lower(cookie.domain);
+        const std::string domain = fuzz::asciiLower(cookie.domain);
         const bool domainApplies = domain.starts_with('.')
                                        ? host == domain.substr(1) || (host.size() >= domain.size() &&
                                                                       host.compare(host.size() - domain.size(),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,14 @@
     } while (false)
 
 namespace brindlow::fuzz {
+
+// Hosts and cookie domains compare case-blind in ASCII only, as the oracles need.
+inline std::string asciiLower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 inline bool validUtf8(std::string_view text) {

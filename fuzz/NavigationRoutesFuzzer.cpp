@@ -13,19 +13,12 @@ namespace {
 
 using namespace brindlow;
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 // Written apart from the rules it checks: the home origin (https://app.example.com) or an https
 // address on the company-site domain example.net, neither with a port, in any case. Anything else
 // is outside.
 bool ours(const Url& url) {
     if (url.scheme() != "https" || url.port() || !url.host()) return false;
-    const std::string host = lower(*url.host());
+    const std::string host = fuzz::asciiLower(*url.host());
     return host == "app.example.com" || host == "example.net" || host.ends_with(".example.net");
 }
 
