@@ -41,7 +41,14 @@ class DownloadCase(E2ECase):
 
     # ---- the page
     def events(self, since: int) -> list:
-        return [r["detail"] for r in self.standin.reports("file-download", since=since) if r["role"] == "page"]
+        """In the order the page dispatched them: each page load's in its own order, loads in the order
+        they were first heard from (the reports may reach the stand-in out of order)."""
+        reports = [r for r in self.standin.reports("file-download", since=since) if r["role"] == "page"]
+        loads: dict = {}
+        for r in reports:
+            loads.setdefault(r.get("load"), len(loads))
+        reports.sort(key=lambda r: (loads[r.get("load")], r.get("seq", 0)))
+        return [r["detail"] for r in reports]
 
     def wait_events(self, since: int, last: str, timeout: float = 60) -> list:
         """The page's file-download events after `since`, once one of stage `last` arrived."""

@@ -27,7 +27,12 @@ const standin = (() => {
     report('go', { routed: d.path });
   });
   addEventListener('email-id-copied', () => report('email-id-copied'));
-  addEventListener('file-download', (e) => report('file-download', { detail: e.detail }));
+  // Each report is a fetch of its own, and two sent in the same moment may reach the stand-in in
+  // either order: the load and a count let the tests put a page's download events back in order.
+  const load = Math.random().toString(36).slice(2);
+  let downloadEvents = 0;
+  addEventListener('file-download', (e) =>
+    report('file-download', { detail: e.detail, load, seq: ++downloadEvents }));
   window.brindlowMailSounded = (host, ids) => report('mail-sounded', { host, ids });
 
   return { role, report, post };
