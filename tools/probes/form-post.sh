@@ -2,15 +2,8 @@
 # Runs the form-post probe under a virtual display and checks that a POST whose answer the core
 # dropped never reaches the server.
 set -euo pipefail
-if ! command -v xvfb-run >/dev/null; then
-  echo "xvfb-run is missing: scripts/install-deps.sh --tests installs it."
-  if [ "${CI:-}" = true ]; then exit 1; fi
-  exit 77
-fi
 source "$(dirname "$0")/sanitized.sh" "$1"
-out=$(GTK_A11Y=none xvfb-run -a "${probe_env[@]}" "$1" 2>/dev/null) || probe_status=$?
-no_sanitizer_reports
-[ "${probe_status:-0}" -eq 0 ] || exit "$probe_status"
+run_probe "$1"
 expected="dropped
 posts 0"
 if [ "$out" != "$expected" ]; then

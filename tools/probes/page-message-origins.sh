@@ -4,11 +4,6 @@
 # do messages too large and those from a frame their handler does not hear (a web page's "signIn"),
 # and that link activations are reported with their frame even when the page hides the click.
 set -euo pipefail
-if ! command -v xvfb-run >/dev/null; then
-  echo "xvfb-run is missing: scripts/install-deps.sh --tests installs it."
-  if [ "${CI:-}" = true ]; then exit 1; fi
-  exit 77
-fi
 probe="$1"
 # The lines expected from pages served on the ports top and other.
 expected_for() {
@@ -32,9 +27,7 @@ signIn|"built-in"|main|://:0
 END
 }
 source "$(dirname "$0")/sanitized.sh" "$probe"
-out=$(GTK_A11Y=none xvfb-run -a "${probe_env[@]}" "$probe" "$(expected_for 0 0 | wc -l)" 2>/dev/null) || probe_status=$?
-no_sanitizer_reports
-[ "${probe_status:-0}" -eq 0 ] || exit "$probe_status"
+run_probe "$probe" "$(expected_for 0 0 | wc -l)"
 ports=$(grep '^ports|' <<<"$out")
 expected=$(expected_for "$(cut -d'|' -f2 <<<"$ports")" "$(cut -d'|' -f3 <<<"$ports")")
 got=$(grep -v '^ports|' <<<"$out" | sort)

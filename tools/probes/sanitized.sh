@@ -3,7 +3,13 @@
 # loads the app's instrumented web process extension into the engine's web process, which gets the
 # sanitizer runtime preloaded, without the engine's sandbox (it would keep the preload out); every
 # instrumented process reports into a folder of this run's own, which must stay empty.
-# Sets probe_env (a command prefix, empty for a plain build) and no_sanitizer_reports.
+# Sets probe_env (a command prefix, empty for a plain build), no_sanitizer_reports and run_probe.
+# Without xvfb-run the probe skips (status 77), except under CI, where that is a failure.
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing: scripts/install-deps.sh --tests installs it."
+  if [ "${CI:-}" = true ]; then exit 1; fi
+  exit 77
+fi
 probe_env=()
 sanitizer_reports=$(mktemp -d)
 trap 'rm -rf "$sanitizer_reports"' EXIT
@@ -20,4 +26,13 @@ no_sanitizer_reports() {
   echo "sanitizer reports:" >&2
   cat "${reports[@]}" >&2
   return 1
+}
+
+# Runs the probe (its path and arguments) under a virtual display and sets `out` to what it printed;
+# a probe that failed, or any sanitizer report, ends the script with that failure.
+run_probe() {
+  local status=0
+  out=$(GTK_A11Y=none xvfb-run -a "${probe_env[@]}" "$@" 2>/dev/null) || status=$?
+  no_sanitizer_reports
+  [ "$status" -eq 0 ] || exit "$status"
 }
