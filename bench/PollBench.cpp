@@ -80,6 +80,12 @@ struct Bench {
         view->show("https://acme.example.net/mail/");
         poller = std::make_shared<Poller>(platform, shell);
     }
+    // The first tick on a company page takes the poller into multi-company mode; its own notices
+    // request stays unanswered, the passes hand their replies in directly.
+    void pollAcross() {
+        poller->tick();
+        sim.loop.runPosted();
+    }
     // The simulation records calls; forget them between passes so memory stays flat.
     void forget() {
         sim.log.clear();
@@ -161,17 +167,17 @@ void BM_SingleSitePass(benchmark::State& state) {
     const HttpReply badge{200, summary, std::nullopt};
     Poller& app = *shell.poller;
     for (int priming = 0; priming < 2; ++priming) {
-        app.mailReplied(app.pollGeneration, mail);
-        app.chatReplied(app.pollGeneration, chat);
-        app.websiteReplied(app.pollGeneration, app.polling, false, website);
+        app.mailReplied(app.singleSite().pollGeneration, mail);
+        app.chatReplied(app.singleSite().pollGeneration, chat);
+        app.websiteReplied(app.singleSite().pollGeneration, app.singleSite().polling, false, website);
     }
     const std::uint64_t allocationsBefore = allocations;
     const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) {
-        app.mailReplied(app.pollGeneration, mail);
-        app.chatReplied(app.pollGeneration, chat);
-        app.websiteReplied(app.pollGeneration, app.polling, false, website);
-        app.summaryReplied(app.pollGeneration, badge);
+        app.mailReplied(app.singleSite().pollGeneration, mail);
+        app.chatReplied(app.singleSite().pollGeneration, chat);
+        app.websiteReplied(app.singleSite().pollGeneration, app.singleSite().polling, false, website);
+        app.summaryReplied(app.singleSite().pollGeneration, badge);
         shell.forget();
     }
     reportPerPass(state, allocationsBefore, bytesBefore);
@@ -183,22 +189,22 @@ BENCHMARK(BM_SingleSitePass);
 void acrossPass(benchmark::State& state, bool news) {
     Bench shell;
     Poller& app = *shell.poller;
-    app.usingAcross = true;
+    shell.pollAcross();
     const int companies = static_cast<int>(state.range(0));
     constexpr std::int64_t prepared = 64;
     std::vector<HttpReply> replies;
     for (std::int64_t pass = 0; pass < prepared; ++pass)
         replies.push_back(HttpReply{200, noticesReply(companies, pass, news), std::nullopt});
-    app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
-    app.acrossReplied(app.acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
+    app.acrossReplied(app.acrossState().acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
+    app.acrossReplied(app.acrossState().acrossGeneration, HttpReply{200, noticesReply(companies, -1, false), std::nullopt});
 
     const std::uint64_t allocationsBefore = allocations;
     const std::uint64_t bytesBefore = allocatedBytes;
     const std::uint64_t postedBefore = shell.centre.posted;
     std::size_t pass = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(noticesBody(app.across));
-        app.acrossReplied(app.acrossGeneration, replies[pass++ % replies.size()]);
+        benchmark::DoNotOptimize(noticesBody(app.acrossState().across));
+        app.acrossReplied(app.acrossState().acrossGeneration, replies[pass++ % replies.size()]);
         shell.forget();
     }
     reportPerPass(state, allocationsBefore, bytesBefore);
@@ -225,12 +231,12 @@ BENCHMARK(BM_NoticesReplyRead)->Arg(50);
 void BM_NoticesBody(benchmark::State& state) {
     Bench shell;
     Poller& app = *shell.poller;
-    app.usingAcross = true;
+    shell.pollAcross();
     const std::string reply = noticesReply(static_cast<int>(state.range(0)), 0, false);
-    app.acrossReplied(app.acrossGeneration, HttpReply{200, reply, std::nullopt});
+    app.acrossReplied(app.acrossState().acrossGeneration, HttpReply{200, reply, std::nullopt});
     const std::uint64_t allocationsBefore = allocations;
     const std::uint64_t bytesBefore = allocatedBytes;
-    for (auto _ : state) benchmark::DoNotOptimize(noticesBody(app.across));
+    for (auto _ : state) benchmark::DoNotOptimize(noticesBody(app.acrossState().across));
     reportPerPass(state, allocationsBefore, bytesBefore);
 }
 BENCHMARK(BM_NoticesBody)->Arg(50);
@@ -238,7 +244,7 @@ BENCHMARK(BM_NoticesBody)->Arg(50);
 void BM_AnnounceAcross(benchmark::State& state) {
     Bench shell;
     Poller& app = *shell.poller;
-    app.usingAcross = true;
+    shell.pollAcross();
     const auto reply = readNoticesReply(noticesReply(static_cast<int>(state.range(0)), 0, false));
     app.announceAcross(reply->companies);
     const std::uint64_t allocationsBefore = allocations;
@@ -319,7 +325,7 @@ void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
     for (auto _ : state) {
         Bench shell;
         Poller& app = *shell.poller;
-        app.usingAcross = true;
+        shell.pollAcross();
         StartingShell mainView;
         const auto downloads = std::make_shared<Downloads>(shell.platform, mainView);
         std::printf("%5s %8s %8s %10s %7s %9s %12s %11s\n", "hour", "across", "told", "websiteSeen", "heard",
@@ -335,8 +341,8 @@ void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
                     body += soakEntry(company, pass);
                 }
                 body += "]}";
-                benchmark::DoNotOptimize(noticesBody(app.across));
-                app.acrossReplied(app.acrossGeneration, HttpReply{200, std::move(body), std::nullopt});
+                benchmark::DoNotOptimize(noticesBody(app.acrossState().across));
+                app.acrossReplied(app.acrossState().acrossGeneration, HttpReply{200, std::move(body), std::nullopt});
                 if (pass % 12 == 0)
                     app.heardMail("company-" + std::to_string(pass % companies) + ".example.net",
                                   nlohmann::json::array({100000 + pass}));
@@ -346,13 +352,13 @@ void BM_EightVirtualHoursAt50Companies(benchmark::State& state) {
             }
             std::size_t told = 0;
             std::size_t seen = 0;
-            for (const auto& [id, company] : app.across) {
+            for (const auto& [id, company] : app.acrossState().across) {
                 told += company.told.size();
                 seen += company.websiteSeen ? company.websiteSeen->size() : 0;
             }
             std::size_t heard = 0;
-            for (const auto& [host, list] : app.heard) heard += list.size();
-            std::printf("%5d %8zu %8zu %10zu %7zu %9zu %12.0f %11.0f\n", hour, app.across.size(), told, seen, heard,
+            for (const auto& [host, list] : app.heard()) heard += list.size();
+            std::printf("%5d %8zu %8zu %10zu %7zu %9zu %12.0f %11.0f\n", hour, app.acrossState().across.size(), told, seen, heard,
                         downloadEntries(*downloads),
                         static_cast<double>(allocations - allocationsBefore) / passesPerHour,
                         static_cast<double>(allocatedBytes - bytesBefore) / passesPerHour);

@@ -150,11 +150,11 @@ public:
         // Notifications never outnumber the items the replies listed.
         FUZZ_CHECK(shown() - before <= items);
         // The seen sets keep what the latest replies listed, and few others.
-        if (poller_->websiteSeen) {
-            FUZZ_CHECK(poller_->websiteSeen->size() <= websiteSeenKept + latestWebsite_.size());
-            for (const std::string& id : latestWebsite_) FUZZ_CHECK(poller_->websiteSeen->contains(id));
+        if (poller_->singleSite().websiteSeen) {
+            FUZZ_CHECK(poller_->singleSite().websiteSeen->size() <= websiteSeenKept + latestWebsite_.size());
+            for (const std::string& id : latestWebsite_) FUZZ_CHECK(poller_->singleSite().websiteSeen->contains(id));
         }
-        FUZZ_CHECK(poller_->told.size() <= noticeKeysKept + latestNoticeKeys_);
+        FUZZ_CHECK(poller_->singleSite().told.size() <= noticeKeysKept + latestNoticeKeys_);
         return true;
     }
 
@@ -178,7 +178,7 @@ public:
         // A record's seen set changes only with a section that lists website chats; it keeps every
         // id of the latest such section, and few others.
         for (const auto& [id, ids] : read.websiteListed) websiteListed_[id] = ids;
-        for (const auto& [id, company] : poller_->across) {
+        for (const auto& [id, company] : poller_->acrossState().across) {
             if (!company.websiteSeen) continue;
             const auto listed = websiteListed_.find(id);
             if (listed == websiteListed_.end()) continue;

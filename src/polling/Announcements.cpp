@@ -67,19 +67,19 @@ NotificationRequest websiteRequest(const WebsiteItem& item) {
 }  // namespace
 
 void Poller::announce(const MailReply& reply) {
-    mailCount = reply.count;
+    single_.mailCount = reply.count;
     updateBadge();
-    const std::int64_t previous = after;
+    const std::int64_t previous = single_.after;
     for (const MailNotice& notice : reply.notices) {
-        if (!told.add(notice.key)) continue;
+        if (!single_.told.add(notice.key)) continue;
         // The first reply of a context only records the notices that are already there.
         if (previous != 0) platform_.notifications.add(noticeRequest(notice), {});
     }
-    told.settle(noticeKeysKept);
-    if (reply.next) after = *reply.next;
-    wait = reply.wait;
+    single_.told.settle(noticeKeysKept);
+    if (reply.next) single_.after = *reply.next;
+    single_.wait = reply.wait;
 
-    const std::string host = polling.host().value_or("");
+    const std::string host = single_.polling.host().value_or("");
     const auto heardHere = [&](const MailItem& item) { return wasHeard(host, item); };
     for (const MailAnnouncement& mail : mailAnnouncements(reply.items, heardHere)) {
         NotificationRequest request = mail.summary() ? summaryRequest(mail, platform_.random.uuid())
@@ -91,10 +91,10 @@ void Poller::announce(const MailReply& reply) {
 }
 
 void Poller::announceChat(const ChatReply& reply) {
-    chatCount = reply.badge;
+    single_.chatCount = reply.badge;
     updateBadge();
-    const bool priming = !chatAfter;
-    if (reply.next) chatAfter = std::max(chatAfter.value_or(0), *reply.next);
+    const bool priming = !single_.chatAfter;
+    if (reply.next) single_.chatAfter = std::max(single_.chatAfter.value_or(0), *reply.next);
     if (priming) return;
     for (const ChatItem& item : reply.items)
         platform_.notifications.add(chatRequest(item, item.tag ? *item.tag : platform_.random.uuid()), {});
@@ -102,14 +102,14 @@ void Poller::announceChat(const ChatReply& reply) {
 
 void Poller::announceWebsiteChats(const WebsiteReply& reply) {
     // The chats open at the first reply are only recorded.
-    if (websiteSeen) {
+    if (single_.websiteSeen) {
         for (const WebsiteItem& item : reply.items)
-            if (!websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
+            if (!single_.websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
     } else {
-        websiteSeen.emplace();
+        single_.websiteSeen.emplace();
     }
-    for (const WebsiteItem& item : reply.items) websiteSeen->add(item.id);
-    websiteSeen->settle(websiteChatsKept);
+    for (const WebsiteItem& item : reply.items) single_.websiteSeen->add(item.id);
+    single_.websiteSeen->settle(websiteChatsKept);
 }
 
 }  // namespace brindlow

@@ -7,10 +7,10 @@ namespace brindlow {
 
 void Poller::updateBadge() {
     std::int64_t total = 0;
-    if (usingAcross) {
-        for (const auto& [id, company] : across) total = addCount(total, company.badge());
+    if (usingAcross_) {
+        for (const auto& [id, company] : multi_.across) total = addCount(total, company.badge());
     } else {
-        total = addCount(addCount(addCount(total, mailCount), chatCount), websiteCount);
+        total = addCount(addCount(addCount(total, single_.mailCount), single_.chatCount), single_.websiteCount);
     }
     platform_.app.setBadgeCount(total >= 1 ? total : 0);
 }

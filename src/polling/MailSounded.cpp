@@ -23,8 +23,8 @@ constexpr std::size_t heardKept = 200;
 
 bool Poller::wasHeard(const std::string& host, const MailItem& item) const {
     if (!item.id) return false;
-    const auto list = heard.find(host);
-    if (list == heard.end()) return false;
+    const auto list = heard_.find(host);
+    if (list == heard_.end()) return false;
     const Instant now = platform_.clock.now();
     return std::any_of(list->second.begin(), list->second.end(),
                        [&](const Heard& pair) { return pair.id == *item.id && now - pair.at < heardFor; });
@@ -33,7 +33,7 @@ bool Poller::wasHeard(const std::string& host, const MailItem& item) const {
 void Poller::heardMail(const std::string& host, const nlohmann::json& values) {
     const Instant now = platform_.clock.now();
     std::vector<Heard> list;
-    if (const auto found = heard.find(host); found != heard.end())
+    if (const auto found = heard_.find(host); found != heard_.end())
         std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(list),
                      [&](const Heard& pair) { return now - pair.at < heardFor; });
     if (values.is_array()) {
@@ -44,7 +44,7 @@ void Poller::heardMail(const std::string& host, const nlohmann::json& values) {
         }
     }
     if (list.size() > heardKept) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(heardKept));
-    heard[host] = std::move(list);
+    heard_[host] = std::move(list);
 }
 
 void Poller::soundedHere(const std::string& host, const std::vector<std::int64_t>& ids) {

@@ -30,27 +30,27 @@ std::size_t share(std::size_t each, std::size_t inAll, std::size_t companies) {
 }  // namespace
 
 void Poller::checkAcross() {
-    if (checkingAcross) return;
+    if (multi_.checkingAcross) return;
     const auto address = Url::parse("https://" + settings().appDomain + "/api/notices");
     if (!address) return;
-    checkingAcross = true;
-    const std::int64_t generation = acrossGeneration;
-    postJSON(*address, noticesBody(across), weakly(shared_from_this(), [generation](Poller& self, HttpReply reply) {
+    multi_.checkingAcross = true;
+    const std::int64_t generation = multi_.acrossGeneration;
+    postJSON(*address, noticesBody(multi_.across), weakly(shared_from_this(), [generation](Poller& self, HttpReply reply) {
                  self.acrossReplied(generation, reply);
              }));
 }
 
 void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
-    if (generation == acrossGeneration && reply.status) {
+    if (generation == multi_.acrossGeneration && reply.status) {
         switch (*reply.status) {
         case 404:
         case 405:
-            acrossOff = platform_.timers.oneShot(acrossPause, [] {});
+            multi_.acrossOff = platform_.timers.oneShot(acrossPause, [] {});
             break;
         case 200:
             if (reply.body) {
                 if (const auto notices = readNoticesReply(*reply.body)) {
-                    acrossLabel = notices->label;
+                    multi_.acrossLabel = notices->label;
                     announceAcross(notices->companies);
                 }
             }
@@ -62,7 +62,7 @@ void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
             break;
         }
     }
-    checkingAcross = false;
+    multi_.checkingAcross = false;
 }
 
 void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
@@ -73,8 +73,8 @@ void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
         const std::string& id = *entry.id;
         kept.push_back(id);
         // Moved out rather than copied: nothing reads the table while the announcers run.
-        const auto known = across.find(id);
-        Company record = known == across.end() ? Company() : std::move(known->second);
+        const auto known = multi_.across.find(id);
+        Company record = known == multi_.across.end() ? Company() : std::move(known->second);
         record.host = *entry.host;
         record.name = entry.name.value_or("");
         if (entry.state == "ok") {
@@ -85,16 +85,16 @@ void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
         record.told.settle(share(noticeKeysKept, noticeKeysInAll, companies.size()));
         if (record.websiteSeen)
             record.websiteSeen->settle(share(websiteChatsKept, websiteChatsInAll, companies.size()));
-        across[id] = std::move(record);
+        multi_.across[id] = std::move(record);
     }
     std::sort(kept.begin(), kept.end());
-    std::erase_if(across, [&](const auto& item) { return !std::binary_search(kept.begin(), kept.end(), item.first); });
+    std::erase_if(multi_.across, [&](const auto& item) { return !std::binary_search(kept.begin(), kept.end(), item.first); });
     updateBadge();
 }
 
 void Poller::signedOutAcross() {
-    ++acrossGeneration;
-    across.clear();
+    ++multi_.acrossGeneration;
+    multi_.across.clear();
     updateBadge();
 }
 

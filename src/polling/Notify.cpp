@@ -9,7 +9,7 @@ void Poller::notify(const std::string& thread, const std::string& title, const s
     request.identifier = thread;
     request.title = title;
     request.subtitle = subtitle;
-    if (acrossLabel && !company.name.empty())
+    if (multi_.acrossLabel && !company.name.empty())
         request.subtitle = subtitle.empty() ? company.name : company.name + " \u00b7 " + subtitle;
     request.body = body;
     request.sound = !quiet;

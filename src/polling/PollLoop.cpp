@@ -5,20 +5,18 @@
 
 namespace brindlow {
 
-Poller::Poller(Platform& platform, Shell& shell) : polling(settings().site), platform_(platform), shell_(shell) {}
-
 void Poller::tick() {
     const bool multi = SiteDoor::inApp(shell_.shownAddress(), settings().appDomain) &&
-                       (!acrossOff || !acrossOff->isValid());
-    if (multi != usingAcross) {
+                       (!multi_.acrossOff || !multi_.acrossOff->isValid());
+    if (multi != usingAcross_) {
         // Both contexts start clean on every switch, in either direction.
-        usingAcross = multi;
+        usingAcross_ = multi;
         signedOut();
-        ++acrossGeneration;
-        across.clear();
+        ++multi_.acrossGeneration;
+        multi_.across.clear();
         updateBadge();
     }
-    if (usingAcross) {
+    if (usingAcross_) {
         checkAcross();
         return;
     }
@@ -33,26 +31,26 @@ Url Poller::pollBase() {
     if (auto company = SiteDoor::companyAddress(address, settings().appDomain))
         base = std::move(*company);
     else if (SiteDoor::inApp(address, settings().appDomain))
-        base = polling;  // a page of the domain that names no company keeps the last company polled
-    if (!(base == polling)) {
-        polling = base;
+        base = single_.polling;  // a page of the domain that names no company keeps the last company polled
+    if (!(base == single_.polling)) {
+        single_.polling = base;
         signedOut();
     }
     return base;
 }
 
 void Poller::signedOut() {
-    ++pollGeneration;
-    mailCount = 0;
-    chatCount = 0;
-    websiteCount = 0;
-    websiteSeen.reset();
-    websiteTick = 0;
+    ++single_.pollGeneration;
+    single_.mailCount = 0;
+    single_.chatCount = 0;
+    single_.websiteCount = 0;
+    single_.websiteSeen.reset();
+    single_.websiteTick = 0;
     updateBadge();
-    after = 0;
-    wait.clear();
-    told = SeenIds();
-    chatAfter.reset();
+    single_.after = 0;
+    single_.wait.clear();
+    single_.told = SeenIds();
+    single_.chatAfter.reset();
 }
 
 }  // namespace brindlow

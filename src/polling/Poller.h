@@ -12,10 +12,12 @@
 #include "base/Instant.h"
 #include "base/Url.h"
 #include "platform/Platform.h"
+#include "polling/AcrossState.h"
 #include "polling/Company.h"
 #include "polling/NoticesReply.h"
 #include "polling/SeenIds.h"
 #include "polling/SingleSiteReplies.h"
+#include "polling/SingleSiteState.h"
 
 namespace brindlow {
 
@@ -102,33 +104,13 @@ public:
     void checkBanners();
     void tellBannersOff(const std::string& build);
 
-    // ---- State: written only by the operations above ----
-    // Single site.
-    std::int64_t after = 0;
-    std::vector<std::int64_t> wait;
-    SeenIds told;
-    std::optional<std::int64_t> chatAfter;
-    std::int64_t mailCount = 0;
-    std::int64_t chatCount = 0;
-    std::int64_t websiteCount = 0;
-    std::optional<SeenIds> websiteSeen;
-    std::int64_t websiteTick = 0;
-    bool checkingMail = false;
-    bool checkingChat = false;
-    bool checkingWebsite = false;
-    std::int64_t pollGeneration = 0;
-    Url polling;
-    // Across companies.
-    std::map<std::string, Company> across;
-    bool acrossLabel = false;
-    // Multi-company mode is paused while this timer runs. A timer, not a time of day: timers run on
-    // the monotonic clock, so a wall clock set back does not lengthen the pause.
-    std::unique_ptr<Timer> acrossOff;
-    bool usingAcross = false;
-    bool checkingAcross = false;
-    std::int64_t acrossGeneration = 0;
-    // Both modes: mail the page sounded, by company.
-    std::map<std::string, std::vector<Heard>> heard;
+    // ---- What the poller holds, read only ----
+    const SingleSiteState& singleSite() const { return single_; }
+    const AcrossState& acrossState() const { return multi_; }
+    // The mode the last tick chose: true polls across companies.
+    bool usingAcross() const { return usingAcross_; }
+    // Mail the page sounded, by the host of the site it was about; both modes read it.
+    const std::map<std::string, std::vector<Heard>>& heard() const { return heard_; }
 
 private:
     // Reads the cookies, then sends `request` with the Cookie header they give for its address.
@@ -137,6 +119,10 @@ private:
 
     Platform& platform_;
     Shell& shell_;
+    SingleSiteState single_;
+    AcrossState multi_;
+    bool usingAcross_ = false;
+    std::map<std::string, std::vector<Heard>> heard_;
 };
 
 }  // namespace brindlow

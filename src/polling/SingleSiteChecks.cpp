@@ -35,45 +35,45 @@ bool isStatus(const HttpReply& reply, int status) { return reply.status && *repl
 }  // namespace
 
 void Poller::check() {
-    if (checkingMail) return;
+    if (single_.checkingMail) return;
     const Url base = pollBase();
     const auto url =
-        endpoint(base, "api/new-mail", {{"after", std::to_string(after)}, {"wait", joined(waitToSend(wait))}});
+        endpoint(base, "api/new-mail", {{"after", std::to_string(single_.after)}, {"wait", joined(waitToSend(single_.wait))}});
     if (!url) return;
-    checkingMail = true;
-    fetch(*url, weakly(shared_from_this(), [generation = pollGeneration](Poller& self, HttpReply reply) {
+    single_.checkingMail = true;
+    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
               self.mailReplied(generation, reply);
           }));
 }
 
 void Poller::checkChat() {
-    if (checkingChat) return;
+    if (single_.checkingChat) return;
     const Url base = pollBase();
     std::vector<QueryItem> query;
-    if (chatAfter) query.push_back({"after", std::to_string(*chatAfter)});
+    if (single_.chatAfter) query.push_back({"after", std::to_string(*single_.chatAfter)});
     const auto url = endpoint(base, "a/chat/api/news", query);
     if (!url) return;
-    checkingChat = true;
-    fetch(*url, weakly(shared_from_this(), [generation = pollGeneration](Poller& self, HttpReply reply) {
+    single_.checkingChat = true;
+    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
               self.chatReplied(generation, reply);
           }));
 }
 
 void Poller::checkWebsiteChats() {
-    if (checkingWebsite) return;
+    if (single_.checkingWebsite) return;
     const Url base = pollBase();
     const auto url = endpoint(base, "a/customers/api/news");
     if (!url) return;
-    checkingWebsite = true;
-    const bool summaryDue = websiteTick++ % summaryEvery == 0;
-    fetch(*url, weakly(shared_from_this(), [generation = pollGeneration, base, summaryDue](Poller& self, HttpReply reply) {
+    single_.checkingWebsite = true;
+    const bool summaryDue = single_.websiteTick++ % summaryEvery == 0;
+    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration, base, summaryDue](Poller& self, HttpReply reply) {
               self.websiteReplied(generation, base, summaryDue, reply);
           }));
 }
 
 void Poller::mailReplied(std::int64_t generation, const HttpReply& reply) {
-    checkingMail = false;
-    if (generation != pollGeneration) return;
+    single_.checkingMail = false;
+    if (generation != single_.pollGeneration) return;
     if (isStatus(reply, 200) && reply.body) {
         if (const auto mail = readMailReply(*reply.body)) {
             announce(*mail);
@@ -84,13 +84,13 @@ void Poller::mailReplied(std::int64_t generation, const HttpReply& reply) {
         signedOut();
         return;
     }
-    mailCount = 0;
+    single_.mailCount = 0;
     updateBadge();
 }
 
 void Poller::chatReplied(std::int64_t generation, const HttpReply& reply) {
-    checkingChat = false;
-    if (generation != pollGeneration) return;
+    single_.checkingChat = false;
+    if (generation != single_.pollGeneration) return;
     if (isStatus(reply, 200) && reply.body) {
         if (const auto chat = readChatReply(*reply.body)) {
             announceChat(*chat);
@@ -101,16 +101,16 @@ void Poller::chatReplied(std::int64_t generation, const HttpReply& reply) {
         signedOut();
         return;
     }
-    chatCount = 0;
+    single_.chatCount = 0;
     updateBadge();
 }
 
 // The website check stays in flight until its summary, when one is due, has answered too.
 void Poller::websiteReplied(std::int64_t generation, const Url& base, bool summaryDue, const HttpReply& reply) {
     const auto summary = summaryDue ? endpoint(base, "a/customers/api/summary") : std::nullopt;
-    const bool summaryFollows = generation == pollGeneration && !isStatus(reply, 401) && summary;
-    if (!summaryFollows) checkingWebsite = false;
-    if (generation != pollGeneration) return;
+    const bool summaryFollows = generation == single_.pollGeneration && !isStatus(reply, 401) && summary;
+    if (!summaryFollows) single_.checkingWebsite = false;
+    if (generation != single_.pollGeneration) return;
     if (isStatus(reply, 200) && reply.body) {
         if (const auto website = readWebsiteReply(*reply.body)) announceWebsiteChats(*website);
     } else if (isStatus(reply, 401)) {
@@ -124,10 +124,10 @@ void Poller::websiteReplied(std::int64_t generation, const Url& base, bool summa
 }
 
 void Poller::summaryReplied(std::int64_t generation, const HttpReply& reply) {
-    checkingWebsite = false;
-    if (generation != pollGeneration) return;
+    single_.checkingWebsite = false;
+    if (generation != single_.pollGeneration) return;
     // A 401 here counts as an unusable summary, not as a sign-out.
-    websiteCount = isStatus(reply, 200) && reply.body ? readSummaryBadge(*reply.body) : 0;
+    single_.websiteCount = isStatus(reply, 200) && reply.body ? readSummaryBadge(*reply.body) : 0;
     updateBadge();
 }
 

@@ -86,8 +86,8 @@ TEST_F(Wiring, ANotificationClickLoadsThatCompanysPageAndShowsTheWindow) {
 
 TEST_F(Wiring, MailThePageSoundedReachesThePoller) {
     page().postMessage("mailSounded", nlohmann::json::array({41}), sim::subFrame("https", "acme.example.net"));
-    ASSERT_EQ(app->poller->heard.count("acme.example.net"), 1U);
-    EXPECT_EQ(app->poller->heard.at("acme.example.net").front().id, 41);
+    ASSERT_EQ(app->poller->heard().count("acme.example.net"), 1U);
+    EXPECT_EQ(app->poller->heard().at("acme.example.net").front().id, 41);
 }
 
 TEST_F(Wiring, ThePollerTellsTheMainViewsPage) {

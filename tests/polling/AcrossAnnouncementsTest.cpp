@@ -16,7 +16,7 @@ protected:
                            "}]}"));
         tick();
     }
-    const Company& record() const { return poller->across.at("c1"); }
+    const Company& record() const { return poller->acrossState().across.at("c1"); }
 };
 
 TEST_F(AcrossAnnouncements, FirstChatSectionOnlyPrimesTheCursor) {
@@ -106,7 +106,7 @@ TEST_F(AcrossAnnouncements, SummaryIsQuietWhenThePageSoundedEveryMail) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        poller->heard.clear();
+        advance(60);  // what the page reported for the case before has run out
         poller->heardMail("acme.example.net", nlohmann::json::array({1, 2, 3}));
         advance(c.ago);
         poller->heardMail("acme.example.net", nlohmann::json::array({4}));

@@ -137,7 +137,7 @@ TEST_F(Announcements, FrontmostVisibleWindowPostsNoSingleSiteMailAndTellsThePage
 TEST_F(Announcements, FirstNoticesAreRecordedSilentlyAndOnlyNewOnesPost) {
     replies(R"({"next": 900, "notices": [{"key": "n1"}, {"key": "n2"}]})");
     EXPECT_TRUE(posted().empty());
-    EXPECT_EQ(poller->told.ids(), (std::set<std::string>{"n1", "n2"}));
+    EXPECT_EQ(poller->singleSite().told.ids(), (std::set<std::string>{"n1", "n2"}));
     replies(R"({"next": 901, "notices": [{"key": "n1"}, {"key": "n2"}, {"key": "n3", "body": "Sends at 9"}, {"title": "x"}]})");
     ASSERT_EQ(posted().size(), 1u);
     const NotificationRequest& note = posted()[0];
@@ -151,11 +151,11 @@ TEST_F(Announcements, FirstNoticesAreRecordedSilentlyAndOnlyNewOnesPost) {
 TEST_F(Announcements, FirstChatReplyOnlySetsTheCursor) {
     replies("{}", R"({"badge": 2, "next": 40, "items": [{"tag": "t1"}]})");
     EXPECT_TRUE(posted().empty());
-    EXPECT_EQ(poller->chatAfter, 40);
+    EXPECT_EQ(poller->singleSite().chatAfter, 40);
     EXPECT_EQ(sim.app.badge, 2);
 
     replies("{}", R"({"badge": 1, "next": 35, "items": [{"tag": "t2", "title": "Jo", "path": "/chat/7"}, {"body": "hi"}]})");
-    EXPECT_EQ(poller->chatAfter, 40);
+    EXPECT_EQ(poller->singleSite().chatAfter, 40);
     ASSERT_EQ(posted().size(), 2u);
     EXPECT_EQ(posted()[0].identifier, "t2");
     EXPECT_EQ(posted()[0].threadIdentifier, "t2");
@@ -181,7 +181,7 @@ TEST_F(Announcements, WebsiteChatsOpenAtTheFirstReplyAreNotAnnounced) {
     EXPECT_EQ(posted()[1].threadIdentifier, "d");
     replies("{}", "{}", R"({"items": [{"id": "c", "tag": "tc"}, {"id": "d"}]})");
     EXPECT_EQ(posted().size(), 2u);
-    EXPECT_EQ(poller->websiteSeen.value().ids(), (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(poller->singleSite().websiteSeen.value().ids(), (std::set<std::string>{"a", "b", "c", "d"}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ using MailSounded = PollingTest;
 
 std::vector<std::int64_t> heardIds(const Poller& app, const std::string& host) {
     std::vector<std::int64_t> ids;
-    for (const auto& pair : app.heard.at(host)) ids.push_back(pair.id);
+    for (const auto& pair : app.heard().at(host)) ids.push_back(pair.id);
     return ids;
 }
 

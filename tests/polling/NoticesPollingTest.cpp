@@ -17,7 +17,7 @@ protected:
     nlohmann::json lastBody() const { return nlohmann::json::parse(lastRequest().body.value_or("null")); }
     std::vector<std::string> ids() const {
         std::vector<std::string> keys;
-        for (const auto& [id, company] : poller->across) keys.push_back(id);
+        for (const auto& [id, company] : poller->acrossState().across) keys.push_back(id);
         return keys;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(NoticesPolling, AReplyOfUpTo4MiBIsTakenAndALargerOneChangesNothing) {
     const std::string head = R"({"companies": [{"id": "c1", "host": "acme", "state": "ok"}], "pad": ")";
     const auto ofSize = [&](std::size_t size) { return head + std::string(size - head.size() - 2, 'x') + "\"}"; };
     reply(ok(ofSize(largest + 1)));
-    EXPECT_TRUE(poller->across.empty()) << "one byte past the limit: a failed reply";
+    EXPECT_TRUE(poller->acrossState().across.empty()) << "one byte past the limit: a failed reply";
     reply(ok(ofSize(largest)));
     EXPECT_EQ(ids(), std::vector<std::string>{"c1"});
 }
@@ -67,14 +67,14 @@ TEST_F(NoticesPolling, MissingEndpointPausesMultiCompanyModeForTenMinutes) {
     for (const int code : {404, 405}) {
         SCOPED_TRACE(code);
         answer(notices, status(code));
-        ASSERT_TRUE(poller->acrossOff);
+        ASSERT_TRUE(poller->acrossState().acrossOff);
         tick();
-        EXPECT_FALSE(poller->usingAcross);
+        EXPECT_FALSE(poller->usingAcross());
         EXPECT_EQ(sent().back(), "https://acme.example.net/a/customers/api/news");
         while (sim.http.answer(ok("{}"))) sim.loop.runPosted();
         advance(601);
         tick();
-        EXPECT_TRUE(poller->usingAcross);
+        EXPECT_TRUE(poller->usingAcross());
         EXPECT_EQ(sent().back(), notices);
     }
 }
@@ -85,24 +85,24 @@ TEST_F(NoticesPolling, AWallClockSetBackOrForwardLeavesThePauseAtTenMinutes) {
         answer(notices, status(405));
         sim.loop.setNow(sim.loop.now() + jump);
         tick();
-        EXPECT_FALSE(poller->usingAcross);
+        EXPECT_FALSE(poller->usingAcross());
         while (sim.http.answer(ok("{}"))) sim.loop.runPosted();
         advance(601);
         tick();
-        EXPECT_TRUE(poller->usingAcross);
+        EXPECT_TRUE(poller->usingAcross());
         EXPECT_EQ(sent().back(), notices);
     }
 }
 
 TEST_F(NoticesPolling, OtherFailuresChangeNothing) {
     reply(ok(R"({"label": true, "companies": [{"id": "c1", "host": "acme", "state": "ok", "mail": {"state": "ok", "count": 2}}]})"));
-    const auto records = poller->across;
+    const auto records = poller->acrossState().across;
     for (HttpReply failure : {status(500), status(302), HttpReply{std::nullopt, std::nullopt, "offline"},
                               HttpReply{200, std::nullopt, std::nullopt}, ok("<html>"), ok("[]"), ok(R"({"label": false})")}) {
         reply(failure);
-        EXPECT_EQ(poller->across, records);
-        EXPECT_TRUE(poller->acrossLabel);
-        EXPECT_FALSE(poller->acrossOff);
+        EXPECT_EQ(poller->acrossState().across, records);
+        EXPECT_TRUE(poller->acrossState().acrossLabel);
+        EXPECT_FALSE(poller->acrossState().acrossOff);
         EXPECT_EQ(sim.app.badge, 2);
     }
 }
@@ -110,21 +110,21 @@ TEST_F(NoticesPolling, OtherFailuresChangeNothing) {
 TEST_F(NoticesPolling, SignOutDropsEveryRecordAndClearsTheBadge) {
     reply(ok(R"({"companies": [{"id": "c1", "host": "acme", "state": "ok", "chat": {"state": "ok", "badge": 3, "next": 5}}]})"));
     EXPECT_EQ(sim.app.badge, 3);
-    const std::int64_t generation = poller->acrossGeneration;
+    const std::int64_t generation = poller->acrossState().acrossGeneration;
     reply(status(401));
-    EXPECT_TRUE(poller->across.empty());
-    EXPECT_EQ(poller->acrossGeneration, generation + 1);
+    EXPECT_TRUE(poller->acrossState().across.empty());
+    EXPECT_EQ(poller->acrossState().acrossGeneration, generation + 1);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(lastBody(), nlohmann::json::parse(R"({"after": {}})"));
 }
 
 TEST_F(NoticesPolling, LabelFollowsTheLastUsableReply) {
     reply(ok(R"({"label": true, "companies": []})"));
-    EXPECT_TRUE(poller->acrossLabel);
+    EXPECT_TRUE(poller->acrossState().acrossLabel);
     reply(ok(R"({"label": true})"));
-    EXPECT_TRUE(poller->acrossLabel);
+    EXPECT_TRUE(poller->acrossState().acrossLabel);
     reply(ok(R"({"companies": []})"));
-    EXPECT_FALSE(poller->acrossLabel);
+    EXPECT_FALSE(poller->acrossState().acrossLabel);
 }
 
 TEST_F(NoticesPolling, RecordsFollowTheCompaniesOfTheLastReply) {
@@ -140,13 +140,13 @@ TEST_F(NoticesPolling, UnknownStateKeepsTheRecordAndOnlyRenamesIt) {
     reply(ok(R"({"companies": [{"id": "a", "host": "acme", "name": "Acme", "state": "ok",
         "chat": {"state": "ok", "badge": 1, "next": 7}, "mail": {"state": "ok", "count": 2, "next": 3},
         "website": {"state": "ok", "badge": 1, "items": [{"id": "w"}]}}]})"));
-    Company before = poller->across.at("a");
+    Company before = poller->acrossState().across.at("a");
     reply(ok(R"({"companies": [{"id": "a", "host": "acme-two", "state": "paused",
         "chat": {"state": "ok", "badge": 9, "next": 70, "items": [{"tag": "x"}]},
         "mail": {"state": "ok", "count": 9, "next": 30, "items": [{"id": 1}]}}]})"));
     before.host = "acme-two";
     before.name = "";
-    EXPECT_EQ(poller->across.at("a"), before);
+    EXPECT_EQ(poller->acrossState().across.at("a"), before);
     EXPECT_TRUE(posted().empty());
     EXPECT_EQ(sim.app.badge, 4);
 }
@@ -157,9 +157,9 @@ TEST_F(NoticesPolling, AReplyAfterAModeSwitchOnlyClearsTheFlag) {
     show("https://acme.example.net/");
     tick();
     answer(notices, ok(R"({"label": true, "companies": [{"id": "a", "host": "acme"}]})"));
-    EXPECT_TRUE(poller->across.empty());
-    EXPECT_FALSE(poller->acrossLabel);
-    EXPECT_FALSE(poller->checkingAcross);
+    EXPECT_TRUE(poller->acrossState().across.empty());
+    EXPECT_FALSE(poller->acrossState().acrossLabel);
+    EXPECT_FALSE(poller->acrossState().checkingAcross);
 }
 
 }  // namespace

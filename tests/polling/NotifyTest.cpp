@@ -3,7 +3,16 @@
 namespace brindlow::test {
 namespace {
 
-using Notify = PollingTest;
+class Notify : public PollingTest {
+protected:
+    // Multi-company mode whose last notices reply had this "label".
+    void labelled(bool label) {
+        show("https://acme.example.net/mail/");
+        tick();
+        answer(notices, ok(std::string(R"({"companies": [], "label": )") + (label ? "true" : "false") + "}"));
+        ASSERT_EQ(poller->acrossState().acrossLabel, label);
+    }
+};
 
 Company named(const std::string& host, const std::string& name) {
     Company company;
@@ -29,7 +38,7 @@ TEST_F(Notify, SubtitleCarriesTheCompanyNameWhenLabelled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        poller->acrossLabel = c.label;
+        labelled(c.label);
         poller->notify("t", "T", c.subtitle, "B", named("north", c.companyName), "/p", true, {});
         EXPECT_EQ(posted().back().subtitle, c.shown);
     }
@@ -137,32 +146,32 @@ struct BadgeCase {
     std::int64_t badge;
 };
 
-TEST_F(Notify, SingleSiteBadgeSumsTheThreeCounts) {
-    const BadgeCase cases[] = {
-        {"Sum", 3, 0, 2, 5},
-        {"AllZeroClears", 0, 0, 0, 0},
-        {"HugeCountsStayAtTheTop", INT64_MAX, INT64_MAX, 1, INT64_MAX},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        poller->mailCount = c.mail;
-        poller->chatCount = c.chat;
-        poller->websiteCount = c.website;
-        poller->updateBadge();
-        EXPECT_EQ(sim.app.badge, c.badge);
-    }
+class SingleSiteBadge : public PollingTest, public ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(SingleSiteBadge, SumsTheThreeCounts) {
+    const BadgeCase& c = GetParam();
+    tick();
+    answer(home + "api/new-mail", ok(R"({"count": )" + std::to_string(c.mail) + "}"));
+    answer(home + "a/chat/api/news", ok(R"({"badge": )" + std::to_string(c.chat) + "}"));
+    answer(home + "a/customers/api/news", ok("{}"));
+    answer(home + "a/customers/api/summary", ok(R"({"badge": )" + std::to_string(c.website) + "}"));
+    EXPECT_EQ(sim.app.badge, c.badge);
 }
 
+INSTANTIATE_TEST_SUITE_P(Notify, SingleSiteBadge,
+                         ::testing::Values(BadgeCase{"Sum", 3, 0, 2, 5}, BadgeCase{"AllZeroClears", 0, 0, 0, 0},
+                                           BadgeCase{"HugeCountsStayAtTheTop", INT64_MAX, INT64_MAX, 1, INT64_MAX}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(Notify, MultiCompanyBadgeSumsTheRecordsOnly) {
-    poller->usingAcross = true;
-    poller->mailCount = 9;
-    Company one;
-    one.chatBadge = 1;
-    Company two;
-    two.mailBadge = 3;
-    two.websiteBadge = 1;
-    poller->across = {{"a", one}, {"b", two}};
-    poller->updateBadge();
+    tick();
+    answer(home + "api/new-mail", ok(R"({"count": 9})"));
+    ASSERT_EQ(sim.app.badge, 9);
+    show("https://acme.example.net/mail/");
+    tick();
+    answer(notices, ok(R"({"companies": [
+        {"id": "a", "host": "acme", "state": "ok", "chat": {"state": "ok", "badge": 1}},
+        {"id": "b", "host": "beta", "state": "ok", "mail": {"state": "ok", "count": 3}, "website": {"state": "ok", "badge": 1}}]})"));
     EXPECT_EQ(sim.app.badge, 5);
 }
 

@@ -9,8 +9,15 @@ const std::string acmeWebsite = "https://acme.example.net/a/customers/api/news";
 
 class PollLoop : public PollingTest {
 protected:
-    // Pauses multi-company mode as a notices 404 would.
-    void pauseAcross() { poller->acrossOff = sim.loop.oneShot(600, [] {}); }
+    // Pauses multi-company mode as the server does, with a notices 404, and starts the record of
+    // requests afresh; the next tick leaves multi-company mode.
+    void pauseAcross() {
+        show("https://acme.example.net/mail/");
+        tick();
+        answer(notices, status(404));
+        ASSERT_TRUE(poller->acrossState().acrossOff);
+        sim.http.requests.clear();
+    }
     void answerAll(const std::string& site) {
         answer(site + "api/new-mail", ok("{}"));
         answer(site + "a/chat/api/news", ok("{}"));
@@ -22,22 +29,23 @@ protected:
 TEST_F(PollLoop, NoPageLoadedPollsTheHomeSiteInOrder) {
     show("");
     tick();
-    EXPECT_FALSE(poller->usingAcross);
+    EXPECT_FALSE(poller->usingAcross());
     EXPECT_EQ(sent(), (std::vector<std::string>{home + "api/new-mail?after=0&wait=", home + "a/chat/api/news",
                                                 home + "a/customers/api/news"}));
 }
 
 TEST_F(PollLoop, CompanyPageSwitchesToMultiCompanyWithFullReset) {
-    poller->mailCount = 3;
-    poller->updateBadge();
-    poller->across["old"] = Company();
+    tick();
+    answer(home + "api/new-mail", ok(R"({"count": 3})"));
+    ASSERT_EQ(sim.app.badge, 3);
+    sim.http.requests.clear();
     show("https://acme.example.net/mail/");
     tick();
-    EXPECT_TRUE(poller->usingAcross);
-    EXPECT_EQ(poller->pollGeneration, 1);
-    EXPECT_EQ(poller->acrossGeneration, 1);
-    EXPECT_EQ(poller->mailCount, 0);
-    EXPECT_TRUE(poller->across.empty());
+    EXPECT_TRUE(poller->usingAcross());
+    EXPECT_EQ(poller->singleSite().pollGeneration, 1);
+    EXPECT_EQ(poller->acrossState().acrossGeneration, 1);
+    EXPECT_EQ(poller->singleSite().mailCount, 0);
+    EXPECT_TRUE(poller->acrossState().across.empty());
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent(), std::vector<std::string>{notices});
 }
@@ -49,9 +57,9 @@ TEST_F(PollLoop, LeavingTheDomainSwitchesBackWithReset) {
     EXPECT_EQ(sim.app.badge, 2);
     show("https://elsewhere.example.com/");
     tick();
-    EXPECT_FALSE(poller->usingAcross);
-    EXPECT_TRUE(poller->across.empty());
-    EXPECT_EQ(poller->acrossGeneration, 2);
+    EXPECT_FALSE(poller->usingAcross());
+    EXPECT_TRUE(poller->acrossState().across.empty());
+    EXPECT_EQ(poller->acrossState().acrossGeneration, 2);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent().back(), home + "a/customers/api/news");
 }
@@ -60,19 +68,19 @@ TEST_F(PollLoop, PausedMultiCompanyPollsThePageCompanyUntilThePauseEnds) {
     pauseAcross();
     show("https://acme.example.net/chat/");
     tick();
-    EXPECT_FALSE(poller->usingAcross);
+    EXPECT_FALSE(poller->usingAcross());
     EXPECT_EQ(sent()[0], acmeMail + "?after=0&wait=");
-    EXPECT_EQ(poller->polling.absoluteString(), "https://acme.example.net/");
+    EXPECT_EQ(poller->singleSite().polling.absoluteString(), "https://acme.example.net/");
     answer(acmeMail, ok(R"({"count": 4})"));
     EXPECT_EQ(sim.app.badge, 4);
 
     advance(599);
     tick();  // the pause lasts ten minutes
-    EXPECT_FALSE(poller->usingAcross);
+    EXPECT_FALSE(poller->usingAcross());
     advance(1);
     tick();
-    EXPECT_TRUE(poller->usingAcross);
-    EXPECT_EQ(poller->mailCount, 0);
+    EXPECT_TRUE(poller->usingAcross());
+    EXPECT_EQ(poller->singleSite().mailCount, 0);
     EXPECT_EQ(sim.app.badge, 0);
     EXPECT_EQ(sent().back(), notices);
 }
@@ -84,20 +92,20 @@ TEST_F(PollLoop, AnotherCompanyResetsTheContextAndTheOldReplyIsStale) {
     answer(acmeMail, ok(R"({"count": 2, "next": 5})"));
     answer(acmeWebsite, ok("{}"));
     answer("https://acme.example.net/a/customers/api/summary", ok(R"({"badge": 1})"));
-    ASSERT_EQ(poller->after, 5);
+    ASSERT_EQ(poller->singleSite().after, 5);
 
     show("https://beta.example.net/");
     tick();  // the mail check finds the new base
-    EXPECT_EQ(poller->polling.absoluteString(), "https://beta.example.net/");
-    EXPECT_EQ(poller->after, 0);
-    EXPECT_EQ(poller->mailCount, 0);
-    EXPECT_EQ(poller->websiteCount, 0);
+    EXPECT_EQ(poller->singleSite().polling.absoluteString(), "https://beta.example.net/");
+    EXPECT_EQ(poller->singleSite().after, 0);
+    EXPECT_EQ(poller->singleSite().mailCount, 0);
+    EXPECT_EQ(poller->singleSite().websiteCount, 0);
     EXPECT_EQ(sim.app.badge, 0);
-    const std::int64_t generation = poller->pollGeneration;
+    const std::int64_t generation = poller->singleSite().pollGeneration;
 
     answer(acmeChat, status(401));  // from acme, started before the reset
-    EXPECT_FALSE(poller->checkingChat);
-    EXPECT_EQ(poller->pollGeneration, generation);
+    EXPECT_FALSE(poller->singleSite().checkingChat);
+    EXPECT_EQ(poller->singleSite().pollGeneration, generation);
     answer("https://beta.example.net/api/new-mail", ok(R"({"count": 3})"));
     EXPECT_EQ(sim.app.badge, 3);
 }
@@ -113,10 +121,10 @@ TEST_F(PollLoop, BareDomainKeepsTheLastCompanyPolled) {
     tick();
     answerAll("https://acme.example.net/");
     show("https://example.net/door/login");
-    const std::int64_t generation = poller->pollGeneration;
+    const std::int64_t generation = poller->singleSite().pollGeneration;
     tick();
     EXPECT_EQ(sent().back(), acmeWebsite);
-    EXPECT_EQ(poller->pollGeneration, generation);
+    EXPECT_EQ(poller->singleSite().pollGeneration, generation);
 }
 
 TEST_F(PollLoop, OutstandingKindIsSkippedAndTheOthersRun) {
@@ -140,8 +148,8 @@ TEST_F(PollLoop, StaleMultiCompanyReplyOnlyClearsItsFlag) {
     tick();  // the first notices request is still out, so nothing is sent
     EXPECT_EQ(sent().back(), home + "a/customers/api/news");
     answer(notices, ok(R"({"companies": [{"id": "c1", "host": "acme", "state": "ok"}]})"));
-    EXPECT_TRUE(poller->across.empty());
-    EXPECT_FALSE(poller->checkingAcross);
+    EXPECT_TRUE(poller->acrossState().across.empty());
+    EXPECT_FALSE(poller->acrossState().checkingAcross);
     tick();
     EXPECT_EQ(sent().back(), notices);
 }

@@ -87,18 +87,18 @@ protected:
     std::size_t seenSize(std::size_t company) const {
         const Flood& flood = GetParam();
         if (flood.mode == Mode::singleSite)
-            return flood.kind == Kind::notices ? poller->told.size() : poller->websiteSeen.value().size();
-        const Company& record = poller->across.at("c" + std::to_string(company));
+            return flood.kind == Kind::notices ? poller->singleSite().told.size() : poller->singleSite().websiteSeen.value().size();
+        const Company& record = poller->acrossState().across.at("c" + std::to_string(company));
         return flood.kind == Kind::notices ? record.told.size() : record.websiteSeen.value().size();
     }
     bool seenAll(std::size_t company, const std::vector<std::string>& listed) const {
         const Flood& flood = GetParam();
         return std::all_of(listed.begin(), listed.end(), [&](const std::string& id) {
             if (flood.mode == Mode::singleSite) {
-                return flood.kind == Kind::notices ? poller->told.contains(id)
-                                                   : poller->websiteSeen.value().contains(id);
+                return flood.kind == Kind::notices ? poller->singleSite().told.contains(id)
+                                                   : poller->singleSite().websiteSeen.value().contains(id);
             }
-            const Company& record = poller->across.at("c" + std::to_string(company));
+            const Company& record = poller->acrossState().across.at("c" + std::to_string(company));
             return flood.kind == Kind::notices ? record.told.contains(id) : record.websiteSeen.value().contains(id);
         });
     }

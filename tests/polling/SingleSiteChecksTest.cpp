@@ -13,7 +13,20 @@ const std::string chat = home + "a/chat/api/news";
 const std::string website = home + "a/customers/api/news";
 const std::string summary = home + "a/customers/api/summary";
 
-using SingleSiteChecks = PollingTest;
+class SingleSiteChecks : public PollingTest {
+protected:
+    // Takes the counts from the replies of one pass, then starts the next: the mail and chat checks
+    // are out again, their counts those of the given bodies.
+    void countsThen(const std::string& mailBody, const std::string& chatBody) {
+        tick();
+        answer(mail, ok(mailBody));
+        answer(chat, ok(chatBody));
+        answer(website, ok("{}"));
+        sim.http.answer(ok("{}"), summary);
+        sim.loop.runPosted();
+        tick();
+    }
+};
 
 TEST_F(SingleSiteChecks, RequestCarriesTheSiteCookiesAndFollowsNoRedirect) {
     sim.cookies.cookies = {Cookie{"a", "1", ".example.com", "/", true, std::nullopt},
@@ -98,7 +111,7 @@ TEST_F(SingleSiteChecks, SummaryOnTheFirstWebsiteCheckAndEverySixthAfter) {
         }
     }
     EXPECT_EQ(withSummary, (std::vector<int>{1, 7, 13}));
-    EXPECT_EQ(poller->websiteCount, 2);
+    EXPECT_EQ(poller->singleSite().websiteCount, 2);
 }
 
 std::string idList(std::int64_t from, std::int64_t to, const char* separator = ",") {
@@ -110,14 +123,14 @@ std::string idList(std::int64_t from, std::int64_t to, const char* separator = "
 TEST_F(SingleSiteChecks, ALongWaitListSendsOnlyItsNewest200IdsAlsoAfterAFailedReply) {
     tick();
     answer(mail, ok(R"({"next": 900, "wait": [)" + idList(1, 20'000) + "]}"));
-    EXPECT_EQ(poller->wait.size(), 20'000U) << "the list is kept as the server gave it";
+    EXPECT_EQ(poller->singleSite().wait.size(), 20'000U) << "the list is kept as the server gave it";
     for (const char* round : {"after the reply", "after a failed reply"}) {
         SCOPED_TRACE(round);
         tick();
         EXPECT_EQ(sent().back(), mail + "?after=900&wait=" + idList(19'801, 20'000));
         answer(mail, status(500));
     }
-    EXPECT_EQ(poller->wait.size(), 20'000U);
+    EXPECT_EQ(poller->singleSite().wait.size(), 20'000U);
 }
 
 // A JSON object of exactly `size` bytes with the mail count 7 and the chat badge 7.
@@ -148,12 +161,13 @@ TEST_F(SingleSiteChecks, EveryCheckTakesAReplyOfUpTo1MiBAndFailsALargerOne) {
     const Case cases[] = {{"at the limit", largest, 7}, {"one byte past it: a failed reply", largest + 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        poller->mailCount = 5;
-        poller->chatCount = 5;
+        answer(mail, ok(R"({"count": 5})"));
+        answer(chat, ok(R"({"badge": 5})"));
+        tick();
         answer(mail, ok(replyOfSize(c.size)));
         answer(chat, ok(replyOfSize(c.size)));
-        EXPECT_EQ(poller->mailCount, c.count);
-        EXPECT_EQ(poller->chatCount, c.count);
+        EXPECT_EQ(poller->singleSite().mailCount, c.count);
+        EXPECT_EQ(poller->singleSite().chatCount, c.count);
         tick();
     }
 }
@@ -179,16 +193,14 @@ const Outcome outcomes[] = {
 TEST_F(SingleSiteChecks, MailReplyOutcomes) {
     for (const auto& c : outcomes) {
         SCOPED_TRACE(c.name);
-        tick();
-        poller->mailCount = 5;
-        poller->chatCount = 1;
-        const std::int64_t generation = poller->pollGeneration;
+        countsThen(R"({"count": 5})", R"({"badge": 1})");
+        const std::int64_t generation = poller->singleSite().pollGeneration;
         answer(mail, c.reply);
-        EXPECT_EQ(poller->pollGeneration, generation + (c.signsOut ? 1 : 0));
-        EXPECT_EQ(poller->mailCount, c.count);
-        EXPECT_EQ(poller->chatCount, c.signsOut ? 0 : 1);
+        EXPECT_EQ(poller->singleSite().pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(poller->singleSite().mailCount, c.count);
+        EXPECT_EQ(poller->singleSite().chatCount, c.signsOut ? 0 : 1);
         EXPECT_EQ(sim.app.badge, c.signsOut ? 0 : c.count + 1);
-        EXPECT_FALSE(poller->checkingMail);
+        EXPECT_FALSE(poller->singleSite().checkingMail);
         answer(chat, ok("{}"));
         answer(website, ok("{}"));
         sim.http.answer(ok("{}"), summary);
@@ -199,13 +211,12 @@ TEST_F(SingleSiteChecks, MailReplyOutcomes) {
 TEST_F(SingleSiteChecks, ChatReplyOutcomes) {
     for (const auto& c : outcomes) {
         SCOPED_TRACE(c.name);
-        tick();
-        poller->chatCount = 5;
-        const std::int64_t generation = poller->pollGeneration;
+        countsThen("{}", R"({"badge": 5})");
+        const std::int64_t generation = poller->singleSite().pollGeneration;
         answer(chat, c.reply);
-        EXPECT_EQ(poller->pollGeneration, generation + (c.signsOut ? 1 : 0));
-        EXPECT_EQ(poller->chatCount, c.count);
-        EXPECT_FALSE(poller->checkingChat);
+        EXPECT_EQ(poller->singleSite().pollGeneration, generation + (c.signsOut ? 1 : 0));
+        EXPECT_EQ(poller->singleSite().chatCount, c.count);
+        EXPECT_FALSE(poller->singleSite().checkingChat);
         answer(mail, ok("{}"));
         answer(website, ok("{}"));
         sim.http.answer(ok("{}"), summary);
@@ -216,41 +227,44 @@ TEST_F(SingleSiteChecks, ChatReplyOutcomes) {
 TEST_F(SingleSiteChecks, WebsiteFailureLeavesTheCountAndStillFetchesTheSummary) {
     tick();
     answer(website, status(500));
-    EXPECT_TRUE(poller->checkingWebsite);
+    EXPECT_TRUE(poller->singleSite().checkingWebsite);
     answer(summary, ok(R"({"badge": 3})"));
-    EXPECT_EQ(poller->websiteCount, 3);
-    EXPECT_FALSE(poller->checkingWebsite);
+    EXPECT_EQ(poller->singleSite().websiteCount, 3);
+    EXPECT_FALSE(poller->singleSite().checkingWebsite);
 
     tick();
     answer(website, status(500));
-    EXPECT_EQ(poller->websiteCount, 3);
-    EXPECT_FALSE(poller->checkingWebsite);
+    EXPECT_EQ(poller->singleSite().websiteCount, 3);
+    EXPECT_FALSE(poller->singleSite().checkingWebsite);
 }
 
 TEST_F(SingleSiteChecks, WebsiteSignOutSkipsTheSummary) {
     tick();
     answer(website, status(401));
-    EXPECT_EQ(poller->pollGeneration, 1);
-    EXPECT_FALSE(poller->checkingWebsite);
+    EXPECT_EQ(poller->singleSite().pollGeneration, 1);
+    EXPECT_FALSE(poller->singleSite().checkingWebsite);
     EXPECT_EQ(sim.http.waiting(), 2u);  // mail and chat only
 }
 
 TEST_F(SingleSiteChecks, SummarySignOutOnlyZeroesTheCount) {
-    poller->websiteCount = 4;
-    tick();
-    answer(website, ok("{}"));
+    for (int check = 1; check <= 7; ++check) {
+        tick();
+        answer(website, ok("{}"));
+        if (check == 1) answer(summary, ok(R"({"badge": 4})"));
+    }
+    ASSERT_EQ(poller->singleSite().websiteCount, 4);
     answer(summary, status(401, R"({"badge": 9})"));
-    EXPECT_EQ(poller->websiteCount, 0);
-    EXPECT_EQ(poller->pollGeneration, 0);
+    EXPECT_EQ(poller->singleSite().websiteCount, 0);
+    EXPECT_EQ(poller->singleSite().pollGeneration, 0);
 }
 
 TEST_F(SingleSiteChecks, SignOutOnChatMakesTheMailReplyStale) {
     tick();
     answer(chat, status(401));
     answer(mail, ok(R"({"count": 7, "next": 3})"));
-    EXPECT_EQ(poller->mailCount, 0);
-    EXPECT_EQ(poller->after, 0);
-    EXPECT_FALSE(poller->checkingMail);
+    EXPECT_EQ(poller->singleSite().mailCount, 0);
+    EXPECT_EQ(poller->singleSite().after, 0);
+    EXPECT_FALSE(poller->singleSite().checkingMail);
     EXPECT_EQ(sim.app.badge, 0);
 }
 
@@ -259,8 +273,8 @@ TEST_F(SingleSiteChecks, StaleSummaryChangesNothing) {
     answer(website, ok("{}"));
     answer(mail, status(401));
     answer(summary, ok(R"({"badge": 6})"));
-    EXPECT_EQ(poller->websiteCount, 0);
-    EXPECT_FALSE(poller->checkingWebsite);
+    EXPECT_EQ(poller->singleSite().websiteCount, 0);
+    EXPECT_FALSE(poller->singleSite().checkingWebsite);
 }
 
 TEST_F(SingleSiteChecks, FetchSendsNothingOutsideTheAppsOwnSites) {
