@@ -167,15 +167,15 @@ void BM_SingleSitePass(benchmark::State& state) {
     const HttpReply badge{200, summary, std::nullopt};
     Poller& app = *shell.poller;
     for (int priming = 0; priming < 2; ++priming) {
-        app.mailReplied(app.singleSite().pollGeneration, mail);
-        app.chatReplied(app.singleSite().pollGeneration, chat);
+        app.countReplied(Poller::CountedCheck::mail, app.singleSite().pollGeneration, mail);
+        app.countReplied(Poller::CountedCheck::chat, app.singleSite().pollGeneration, chat);
         app.websiteReplied(app.singleSite().pollGeneration, app.singleSite().polling, false, website);
     }
     const std::uint64_t allocationsBefore = allocations;
     const std::uint64_t bytesBefore = allocatedBytes;
     for (auto _ : state) {
-        app.mailReplied(app.singleSite().pollGeneration, mail);
-        app.chatReplied(app.singleSite().pollGeneration, chat);
+        app.countReplied(Poller::CountedCheck::mail, app.singleSite().pollGeneration, mail);
+        app.countReplied(Poller::CountedCheck::chat, app.singleSite().pollGeneration, chat);
         app.websiteReplied(app.singleSite().pollGeneration, app.singleSite().polling, false, website);
         app.summaryReplied(app.singleSite().pollGeneration, badge);
         shell.forget();

@@ -67,8 +67,9 @@ public:
     void checkWebsiteChats();
     // A GET to one of the app's own sites carrying the main web view's cookies.
     void fetch(const Url& url, Once<void(HttpReply)> done);
-    void mailReplied(std::int64_t generation, const HttpReply& reply);
-    void chatReplied(std::int64_t generation, const HttpReply& reply);
+    // The mail and the chat check handle their replies alike, each with its own count and flag.
+    enum class CountedCheck { mail, chat };
+    void countReplied(CountedCheck check, std::int64_t generation, const HttpReply& reply);
     void websiteReplied(std::int64_t generation, const Url& base, bool summaryDue, const HttpReply& reply);
     void summaryReplied(std::int64_t generation, const HttpReply& reply);
 
@@ -116,6 +117,8 @@ private:
     // Reads the cookies, then sends `request` with the Cookie header they give for its address.
     // Redirects are never followed: they would carry the hand-made header wherever they point.
     void sendWithCookies(HttpRequest request, Once<void(HttpReply)> done);
+    // Reads a good reply of the check and announces it; false when the body is no reply of its kind.
+    bool announceReply(CountedCheck check, const std::string& body);
 
     Platform& platform_;
     Shell& shell_;

@@ -42,7 +42,7 @@ void Poller::check() {
     if (!url) return;
     single_.checkingMail = true;
     fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
-              self.mailReplied(generation, reply);
+              self.countReplied(CountedCheck::mail, generation, reply);
           }));
 }
 
@@ -55,7 +55,7 @@ void Poller::checkChat() {
     if (!url) return;
     single_.checkingChat = true;
     fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
-              self.chatReplied(generation, reply);
+              self.countReplied(CountedCheck::chat, generation, reply);
           }));
 }
 
@@ -71,38 +71,28 @@ void Poller::checkWebsiteChats() {
           }));
 }
 
-void Poller::mailReplied(std::int64_t generation, const HttpReply& reply) {
-    single_.checkingMail = false;
+void Poller::countReplied(CountedCheck check, std::int64_t generation, const HttpReply& reply) {
+    const bool mail = check == CountedCheck::mail;
+    (mail ? single_.checkingMail : single_.checkingChat) = false;
     if (generation != single_.pollGeneration) return;
-    if (isStatus(reply, 200) && reply.body) {
-        if (const auto mail = readMailReply(*reply.body)) {
-            announce(*mail);
-            return;
-        }
-    }
+    if (isStatus(reply, 200) && reply.body && announceReply(check, *reply.body)) return;
     if (isStatus(reply, 401)) {
         signedOut();
         return;
     }
-    single_.mailCount = 0;
+    (mail ? single_.mailCount : single_.chatCount) = 0;
     updateBadge();
 }
 
-void Poller::chatReplied(std::int64_t generation, const HttpReply& reply) {
-    single_.checkingChat = false;
-    if (generation != single_.pollGeneration) return;
-    if (isStatus(reply, 200) && reply.body) {
-        if (const auto chat = readChatReply(*reply.body)) {
-            announceChat(*chat);
-            return;
-        }
+bool Poller::announceReply(CountedCheck check, const std::string& body) {
+    if (check == CountedCheck::mail) {
+        const auto mail = readMailReply(body);
+        if (mail) announce(*mail);
+        return mail.has_value();
     }
-    if (isStatus(reply, 401)) {
-        signedOut();
-        return;
-    }
-    single_.chatCount = 0;
-    updateBadge();
+    const auto chat = readChatReply(body);
+    if (chat) announceChat(*chat);
+    return chat.has_value();
 }
 
 // The website check stays in flight until its summary, when one is due, has answered too.
