@@ -8,6 +8,7 @@
 
 #include "platform/gtk/DesktopWindow.h"
 #include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/LauncherEntryBadge.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -186,16 +187,12 @@ void DesktopApplication::terminate() {
 }
 
 void DesktopApplication::setBadgeCount(std::int64_t count) {
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
-    if (!bus) return;
-    GVariantBuilder properties;
-    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
-    g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
-    const std::string entry = "application://" + appId_ + ".desktop";
-    g_dbus_connection_emit_signal(bus, nullptr, "/com/canonical/unity/launcherentry/brindlow",
-                                  "com.canonical.Unity.LauncherEntry", "Update",
-                                  g_variant_new("(sa{sv})", entry.c_str(), &properties), nullptr);
+    if (!badge_) {
+        GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+        if (!bus) return;
+        badge_ = std::make_unique<LauncherEntryBadge>(bus, "application://" + appId_ + ".desktop");
+    }
+    badge_->setCount(count);
 }
 
 StandardActions DesktopApplication::standardActions() {

@@ -18,6 +18,7 @@
 namespace brindlow::gtk {
 
 class DesktopWindow;
+class LauncherEntryBadge;
 
 // The GtkApplication behind the core's Application contract: one instance per user (a second start
 // hands its addresses to the first, also over D-Bus activation), a menu bar, the launcher badge and
@@ -83,6 +84,8 @@ private:
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<MenuBar> menu_;
     std::unique_ptr<PortalColourScheme> colourScheme_;
+    // Made with the first count, once the application is on the bus.
+    std::unique_ptr<LauncherEntryBadge> badge_;
     Ref<GSimpleAction> showWindow_;
     std::vector<DesktopWindow*> windows_;
     bool active_ = false;
