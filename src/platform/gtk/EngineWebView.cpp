@@ -173,7 +173,7 @@ void EngineWebView::filtered() {
 }
 
 EngineWebView::~EngineWebView() {
-    if (loadTimeout_ != 0) g_source_remove(loadTimeout_);
+    loadTimeout_.stop();
     connections_.clear();
     clientConnections_.clear();
     receiver_.reset();

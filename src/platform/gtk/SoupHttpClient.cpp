@@ -1,9 +1,11 @@
 #include "platform/gtk/SoupHttpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -18,7 +20,7 @@ struct SoupHttpClient::InFlight {
     Ref<SoupMessage> message;
     Ref<GCancellable> cancellable;
     Once<void(HttpReply)> done;
-    guint timeout = 0;
+    MainLoopSource timeout;
     bool timedOut = false;
     // Only for a request with a body limit: the body as read so far.
     std::size_t limit = 0;
@@ -73,7 +75,10 @@ void SoupHttpClient::send(const HttpRequest& request, Once<void(HttpReply)> done
     }
     if (!request.followsRedirects) soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     if (request.timeout > 0)
-        call->timeout = g_timeout_add(static_cast<guint>(std::lround(request.timeout * 1000)), onTimeout, call.get());
+        call->timeout.after(std::chrono::milliseconds(std::lround(request.timeout * 1000)), [call = call.get()] {
+            call->timedOut = true;
+            g_cancellable_cancel(call->cancellable.get());
+        });
 
     state_->inFlight.insert(call->cancellable.get());
     GCancellable* cancellable = call->cancellable.get();
@@ -146,20 +151,12 @@ HttpReply SoupHttpClient::failure(const InFlight& call, const GError* error) {
 }
 
 void SoupHttpClient::deliver(std::unique_ptr<InFlight> call, HttpReply reply) {
-    if (call->timeout != 0) g_source_remove(call->timeout);
+    call->timeout.stop();
     if (auto state = call->state.lock()) state->inFlight.erase(call->cancellable.get());
     // A body left unread is not waited for: the connection goes with the stream.
     if (call->stream) g_cancellable_cancel(call->cancellable.get());
     MainQueue* mainQueue = call->mainQueue;
     mainQueue->post([done = std::move(call->done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
-}
-
-gboolean SoupHttpClient::onTimeout(gpointer data) {
-    auto* call = static_cast<InFlight*>(data);
-    call->timeout = 0;
-    call->timedOut = true;
-    g_cancellable_cancel(call->cancellable.get());
-    return G_SOURCE_REMOVE;
 }
 
 void SoupHttpClient::onReplied(GObject* session, GAsyncResult* result, gpointer data) {
