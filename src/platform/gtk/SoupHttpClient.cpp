@@ -93,7 +93,7 @@ void SoupHttpClient::send(const HttpRequest& request, Once<void(HttpReply)> done
 
 void SoupHttpClient::onSent(GObject* session, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     call->stream = Ref<GInputStream>::adopt(soup_session_send_finish(SOUP_SESSION(session), result, error.out()));
     if (!call->stream) {
         auto reply = failure(*call, error.get());
@@ -122,7 +122,7 @@ void SoupHttpClient::readMore(std::unique_ptr<InFlight> call) {
 
 void SoupHttpClient::onRead(GObject* stream, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     auto piece = Ref<GBytes>::adopt(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
     if (!piece) {
         auto reply = failure(*call, error.get());
@@ -161,7 +161,7 @@ void SoupHttpClient::deliver(std::unique_ptr<InFlight> call, HttpReply reply) {
 
 void SoupHttpClient::onReplied(GObject* session, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     auto body = Ref<GBytes>::adopt(soup_session_send_and_read_finish(SOUP_SESSION(session), result, error.out()));
     HttpReply reply;
     if (body) {
