@@ -91,10 +91,9 @@ class KilledDuringAPageLoad(FaultCase):
         self.standin.command("navigate", url="/mail/?hold=1")
         wait_for(lambda: self.standin.log(mark, kind="held"), 30, "the page asked for")
         kill_engine(self.app.pid, NETWORK_PROCESS)
-        # The failed load shows the error page, which tries the home page again every five seconds.
-        # (In the test build the web app does not come back here: no load of the view reaches the
-        # stand-in once the engine has started a new network process.)
-        self.app.wait_title("Brindlow", 60)
+        # The failed load shows the error page, which tries the home page again every five seconds
+        # until the web app is back, served by the engine's new network process.
+        self.app.wait_title(self.home_title, 60)
         self.assert_still_polls("After the page load")
 
 
