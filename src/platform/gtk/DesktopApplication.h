@@ -10,6 +10,7 @@
 
 #include "platform/Application.h"
 #include "platform/gtk/GpuDrawing.h"
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/MenuBar.h"
 #include "platform/gtk/PortalColourScheme.h"
 #include "platform/gtk/Ref.h"
@@ -66,8 +67,6 @@ private:
     static void onOpen(GApplication* app, GFile** files, gint count, const char* hint, gpointer self);
     static void onShutdown(GApplication* app, gpointer self);
     static void onShowWindow(GSimpleAction* action, GVariant* parameter, gpointer self);
-    static gboolean onSettleActive(gpointer self);
-    static gboolean onTokenLapsed(gpointer self);
     // The start that asked for this activation handed over its startup id, if it had one.
     void takeLaunchToken();
     void hide();
@@ -90,9 +89,9 @@ private:
     std::vector<DesktopWindow*> windows_;
     bool active_ = false;
     bool held_ = false;
-    guint settleActive_ = 0;
+    MainLoopSource settleActive_;
     std::optional<std::string> activationToken_;
-    guint tokenLapse_ = 0;
+    MainLoopSource tokenLapse_;
     // The windows "Hide" put away, shown again when the application is brought back.
     std::vector<DesktopWindow*> hiddenByHide_;
     std::vector<SignalConnection> connections_;
