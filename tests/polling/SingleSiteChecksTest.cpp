@@ -268,6 +268,24 @@ TEST_F(SingleSiteChecks, SignOutOnChatMakesTheMailReplyStale) {
     EXPECT_EQ(sim.app.badge, 0);
 }
 
+TEST_F(SingleSiteChecks, SignOutStartsTheCursorsAndTheSummaryOver) {
+    tick();
+    answer(mail, ok(R"({"next": 900, "wait": [7]})"));
+    answer(chat, ok(R"({"next": 40})"));
+    answer(website, ok("{}"));
+    answer(summary, ok("{}"));
+    tick();
+    answer(mail, status(401));
+    answer(chat, ok("{}"));
+    answer(website, ok("{}"));
+    const std::size_t before = sent().size();
+    tick();
+    answer(website, ok("{}"));
+    const auto urls = sent();
+    EXPECT_EQ(std::vector<std::string>(urls.begin() + static_cast<std::ptrdiff_t>(before), urls.end()),
+              (std::vector<std::string>{mail + "?after=0&wait=", chat, website, summary}));
+}
+
 TEST_F(SingleSiteChecks, StaleSummaryChangesNothing) {
     tick();
     answer(website, ok("{}"));
