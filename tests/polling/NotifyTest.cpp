@@ -77,23 +77,23 @@ TEST_F(Notify, CompanyShownInTheFrontWindowIsNeitherPostedNorReported) {
 
 struct ShowingCase {
     const char* name;
-    bool active;
-    bool visible;
     const char* page;
     std::optional<std::string> company;
+    bool active;
+    bool visible;
     bool showing;
 };
 
 TEST_F(Notify, ShowingOwn) {
     const ShowingCase cases[] = {
-        {"InactiveNeverShows", false, true, "https://acme.example.net/", std::nullopt, false},
-        {"HiddenWindowNeverShows", true, false, "https://acme.example.net/", "acme", false},
-        {"FrontWithoutCompany", true, true, "https://elsewhere.example.com/", std::nullopt, true},
-        {"SameCompanyHost", true, true, "https://acme.example.net/chat/", "acme", true},
-        {"SameCompanyOnBareDomain", true, true, "https://example.net/acme/mail", "acme", true},
-        {"OtherCompany", true, true, "https://acme.example.net/", "beta", false},
-        {"PageOfNoCompany", true, true, "https://app.example.com/", "acme", false},
-        {"NothingLoaded", true, true, "", "acme", false},
+        {"InactiveNeverShows", "https://acme.example.net/", std::nullopt, false, true, false},
+        {"HiddenWindowNeverShows", "https://acme.example.net/", "acme", true, false, false},
+        {"FrontWithoutCompany", "https://elsewhere.example.com/", std::nullopt, true, true, true},
+        {"SameCompanyHost", "https://acme.example.net/chat/", "acme", true, true, true},
+        {"SameCompanyOnBareDomain", "https://example.net/acme/mail", "acme", true, true, true},
+        {"OtherCompany", "https://acme.example.net/", "beta", true, true, false},
+        {"PageOfNoCompany", "https://app.example.com/", "acme", true, true, false},
+        {"NothingLoaded", "", "acme", true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
