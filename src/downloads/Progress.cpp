@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@ constexpr Seconds progressEvery = 1.0;
 void Downloads::tellPage(const std::string& stage, const std::shared_ptr<Download>& download) {
     nlohmann::json detail = {{"stage", stage}};
     if (download) {
-        const auto name = fileNames.find(download->identity());
-        detail["name"] = name == fileNames.end() ? std::string() : name->second;
+        const Held* held = find(download->identity());
+        detail["name"] = held && held->fileName ? *held->fileName : std::string();
         const double percent = std::trunc(download->fractionCompleted() * 100);
         if (download->totalUnitCount() >= 1 && std::isfinite(percent))
             detail["percent"] = static_cast<std::int64_t>(percent);
@@ -34,51 +35,45 @@ void Downloads::tellPage(const std::string& stage, const std::shared_ptr<Downloa
 }
 
 void Downloads::watchProgress() {
-    if (progressTimer) return;
-    progressTimer = platform_.timers.repeating(progressEvery, weakly(shared_from_this(), [](Downloads& self) {
+    if (progressTimer_) return;
+    progressTimer_ = platform_.timers.repeating(progressEvery, weakly(shared_from_this(), [](Downloads& self) {
                                                    self.tellProgress();
                                                }));
 }
 
 void Downloads::tellProgress() {
-    if (fetching.empty()) {
-        progressTimer.reset();
+    if (fetching_.empty()) {
+        progressTimer_.reset();
         return;
     }
-    for (const auto& [key, download] : fetching) tellPage("progress", download);
+    for (const auto& [part, id] : fetching_) tellPage("progress", held_.at(id).download);
 }
 
 bool Downloads::isFetching(const std::shared_ptr<Download>& download) const {
-    for (const auto& [key, running] : fetching)
-        if (running->identity() == download->identity()) return true;
-    return false;
+    return std::ranges::any_of(fetching_, [&](const auto& entry) { return entry.second == download->identity(); });
 }
 
 void Downloads::finished(const std::shared_ptr<Download>& download) {
-    std::erase_if(fetching, [&](const auto& entry) { return entry.second->identity() == download->identity(); });
-    fileNames.erase(download->identity());
+    std::erase_if(fetching_, [&](const auto& entry) { return entry.second == download->identity(); });
+    if (const auto held = held_.find(download->identity()); held != held_.end()) held->second.fileName.reset();
 }
 
 void Downloads::didFinish(const std::shared_ptr<Download>& download) {
-    const Download::Identity id = download->identity();
     if (isFetching(download)) tellPage("done", download);
     finished(download);
-    unwatch(download);
-    madeFiles_.erase(id);
+    auto held = held_.extract(download->identity());
+    unwatch();
+    if (!held || !held.mapped().landed) return;
+    const std::string& file = held.mapped().landed->path;
+    const bool marked = markDownloaded(file, download->originalRequest());
 
-    std::optional<std::string> file;
-    if (auto entry = landed.extract(id)) file = std::move(entry.mapped());
-    const bool marked = file && markDownloaded(*file, download->originalRequest());
-
-    std::optional<std::string> target;
-    if (auto entry = openWhenDone.extract(id)) target = std::move(entry.mapped());
-    // Until its file is chosen an attachment has only its address, which is nothing to open or show.
-    if (!target || !file) return;
-    const auto address = fileAddress(*target);
+    // Plain downloads stay where they landed.
+    if (!held.mapped().part) return;
+    const auto address = fileAddress(file);
     if (marked && address && SiteDoor::opensByItself(*address))
-        open(*target);
+        open(file);
     else
-        platform_.opener.revealFile(*target);
+        platform_.opener.revealFile(file);
 }
 
 // A document whose type has no application, or whose application does not start, is shown instead:
@@ -90,28 +85,26 @@ void Downloads::open(const std::string& file) {
 }
 
 void Downloads::didFail(const std::shared_ptr<Download>& download) {
-    const Download::Identity id = download->identity();
     if (isFetching(download)) tellPage("failed", download);
     finished(download);
-    unwatch(download);
-    const bool attachment = openWhenDone.erase(id) > 0;
-    const auto file = landed.extract(id);
-    const auto made = madeFiles_.extract(id);
-    if (!file) return;
-    if (attachment) {
+    auto held = held_.extract(download->identity());
+    unwatch();
+    if (!held || !held.mapped().landed) return;
+    const Taken& file = *held.mapped().landed;
+    if (held.mapped().part) {
         // An attachment's folder is its own, made for it alone: nothing of a failed one stays.
-        const std::string folder = parentFolder(file.mapped());
+        const std::string folder = parentFolder(file.path);
         if (parentFolder(folder) == settings().attachments) platform_.files.removeTree(folder);
-    } else if (made) {
+    } else {
         // The engine may fail before it writes (an HTTP error comes after the destination was
         // chosen): the empty file made for it would pass for a finished download, and take the name
         // from the next try. A file with anything in it is left as the engine left it.
-        platform_.files.removeEmptyFile(file.mapped(), made.mapped());
+        platform_.files.removeEmptyFile(file.path, file.identity);
         // The engine writes into a side file beside ours and takes it away when a download fails,
         // unless its network process died first: then the half-written side file would stay under
         // the user's name. Any side file there is this download's: the name was taken only with
         // none beside it.
-        for (const std::string_view ending : sideFileEndings) platform_.files.removeTree(file.mapped() + std::string(ending));
+        for (const std::string_view ending : sideFileEndings) platform_.files.removeTree(file.path + std::string(ending));
     }
 }
 

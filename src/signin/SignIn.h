@@ -78,15 +78,16 @@ public:
     // A load of the main web view has started: the swap is not stuck.
     void navigationStarted();
 
-    // ---- State: written only by the operations above ----
-    bool preparingSignIn = false;
-    std::optional<PendingSignIn> pendingSignIn;
+    // ---- What the sign-in holds (read-only) ----
+    // A sign-in has started and waits for the cookie list; further starts are ignored meanwhile.
+    bool preparingSignIn() const { return preparingSignIn_; }
+    const std::optional<PendingSignIn>& pendingSignIn() const { return pendingSignIn_; }
     // The site the ticket is redeemed on.
-    Url redeemAt;
+    const Url& redeemAt() const { return redeemAt_; }
     // When the last connect flow went to the browser.
-    std::optional<Instant> connectingSince;
-    // Watchdog of the last redeem request; kept (invalidated) once a load starts.
-    std::unique_ptr<Timer> swapWatch;
+    std::optional<Instant> connectingSince() const { return connectingSince_; }
+    // Watchdog of the last redeem request; kept (invalidated) once a load starts. Null before the first.
+    const Timer* swapWatch() const { return swapWatch_.get(); }
 
 private:
     // Loads the redeem request for the body in the main web view and starts the watchdog.
@@ -96,6 +97,11 @@ private:
 
     Platform& platform_;
     Shell& shell_;
+    bool preparingSignIn_ = false;
+    std::optional<PendingSignIn> pendingSignIn_;
+    Url redeemAt_;
+    std::optional<Instant> connectingSince_;
+    std::unique_ptr<Timer> swapWatch_;
 };
 
 }  // namespace brindlow

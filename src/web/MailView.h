@@ -105,11 +105,8 @@ public:
     void open(const std::string& path);
     void open(const std::string& path, const std::string& company);
 
-    // ---- State ----
     // The id of the email the page says is under the pointer; set by the "emailFrame" message.
-    std::string overEmail;
-    // The pending return to the home page after a failed load.
-    std::unique_ptr<Timer> retry;
+    const std::string& overEmail() const { return overEmail_; }
 
     // At most this many new-window requests are acted on in any second, whoever asks: a click opens
     // one, a double click two; a burst beyond three is a page gone wrong, or another site's.
@@ -123,6 +120,9 @@ private:
     Platform& platform_;
     Shell& shell_;
     std::unique_ptr<WebView> page_;
+    std::string overEmail_;
+    // The pending return to the home page after a failed load.
+    std::unique_ptr<Timer> retry_;
     CrashBackoff crashes_;
     Pace newWindows_{newWindowsPerSecond, 1.0};
 };

@@ -18,7 +18,7 @@ void MailView::didReceive(const ScriptMessage& message) {
                            message.body.is_array() ? message.body : nlohmann::json::array());
         return;
     }
-    if (message.name == "emailFrame") overEmail = message.body.is_string() ? message.body.get<std::string>() : std::string();
+    if (message.name == "emailFrame") overEmail_ = message.body.is_string() ? message.body.get<std::string>() : std::string();
 }
 
 void MailView::didReceiveWithReply(const ScriptMessage& message, ScriptReply reply) {

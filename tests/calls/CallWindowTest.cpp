@@ -21,7 +21,7 @@ TEST_F(CallWindowTest, OpensItsOwnViewAndWindowAndLoadsTheCallPage) {
     for (const auto& handler : made.handlers) {
         EXPECT_EQ(handler.world, ContentWorld::defaultClient);
         EXPECT_FALSE(handler.withReply);
-        EXPECT_EQ(handler.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(calls->calls[0]));
+        EXPECT_EQ(handler.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(calls->calls()[0]));
     }
     ASSERT_EQ(made.userScripts.size(), 1U);
     EXPECT_EQ(made.userScripts[0].source, CallWindow::leaveCloses);
@@ -42,9 +42,9 @@ TEST_F(CallWindowTest, OpensItsOwnViewAndWindowAndLoadsTheCallPage) {
     EXPECT_EQ(window().content, &view());
     EXPECT_TRUE(window().visible);
     EXPECT_TRUE(window().key);
-    EXPECT_EQ(window().delegate(), std::static_pointer_cast<WindowDelegate>(calls->calls[0]));
-    EXPECT_EQ(view().navigationDelegate(), std::static_pointer_cast<NavigationDelegate>(calls->calls[0]));
-    EXPECT_EQ(view().uiDelegate(), std::static_pointer_cast<UIDelegate>(calls->calls[0]));
+    EXPECT_EQ(window().delegate(), std::static_pointer_cast<WindowDelegate>(calls->calls()[0]));
+    EXPECT_EQ(view().navigationDelegate(), std::static_pointer_cast<NavigationDelegate>(calls->calls()[0]));
+    EXPECT_EQ(view().uiDelegate(), std::static_pointer_cast<UIDelegate>(calls->calls()[0]));
 
     ASSERT_EQ(view().loads.size(), 1U);
     EXPECT_EQ(view().loads[0].url.absoluteString(), room1);
@@ -74,7 +74,7 @@ TEST_F(CallWindowTest, TwoCallOnMessagesBeginOneActivityWhichFalseEnds) {
 
     say("callOn", false);
     EXPECT_EQ(sim.keepAwake.active(), 0);
-    EXPECT_EQ(call().awake, nullptr);
+    EXPECT_FALSE(call().keepsAwake());
     // False with no activity running does nothing.
     say("callOn", false);
     call().keepAwake(false);
@@ -120,16 +120,16 @@ TEST_F(CallWindowTest, LeavingClosesTheWindowLaterAndEndsTheCallAtOnce) {
     EXPECT_EQ(sim.keepAwake.active(), 0);
     EXPECT_TRUE(view().handlersRemoved);
     EXPECT_EQ(view().titleObservers(), 0U);
-    EXPECT_EQ(call().titleWatch, nullptr);
+    EXPECT_FALSE(call().watchesTitle());
     ASSERT_EQ(view().loads.size(), 2U);
     EXPECT_EQ(view().loads[1].url.absoluteString(), "about:blank");
     EXPECT_EQ(view().loads[1].timeout, 60);
 
     // Listed through the grace, then gone with its window and view.
     sim.loop.advance(1.9);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
     sim.loop.advance(0.1);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
     EXPECT_EQ(sim.app.window(0), nullptr);
     EXPECT_EQ(sim.engine.view(0), nullptr);
 }
@@ -139,7 +139,7 @@ TEST_F(CallWindowTest, ALeaveFromANestedFrameIsIgnored) {
     say("callLeft", "left", false);
     sim.loop.advance(5);
     EXPECT_FALSE(window().closed);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
 }
 
 TEST_F(CallWindowTest, ClosingMidCallEndsTheActivityAtOnceAndTheWindowRunsClosedOnce) {
@@ -155,7 +155,7 @@ TEST_F(CallWindowTest, ClosingMidCallEndsTheActivityAtOnceAndTheWindowRunsClosed
     call().windowWillClose(window());
     EXPECT_EQ(view().loads.size(), 2U);
     sim.loop.advance(2);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
     EXPECT_EQ(sim.loop.liveTimers(), 0U);
 }
 
@@ -291,7 +291,7 @@ TEST_F(CallWindowTest, APopUpOnlyEverReachesTheBrowser) {
     for (const Url& url : sim.opener.opened) opened.push_back(url.absoluteString());
     EXPECT_EQ(opened, addresses);
     EXPECT_EQ(sim.engine.made(), 1U);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
 }
 
 struct CallPopUpCase {
@@ -464,7 +464,7 @@ TEST_F(CallWithoutPeerConnections, ContinuingHandsTheCallToTheBrowserAndClosesTh
     EXPECT_TRUE(window().closed);
     EXPECT_EQ(sim.keepAwake.active(), 0);
     sim.loop.advance(2);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
 }
 
 TEST_F(CallWithoutPeerConnections, TheCallAsThePageShowsItNowGoesToTheBrowser) {

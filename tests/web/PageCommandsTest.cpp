@@ -32,7 +32,7 @@ TEST_F(PageCommands, CopyEmailIdComesFirstWithASeparatorBelow) {
 }
 
 TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFrame) {
-    web->overEmail = "98765";
+    page().postMessage("emailFrame", "98765", sim::subFrame("https", "acme.example.net"));
     const auto items = page().openContextMenu();
     ASSERT_FALSE(items.empty());
     items[0].run();
@@ -41,7 +41,7 @@ TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFram
 }
 
 TEST_F(PageCommands, MenuItemDoesNothingOnceTheControllerIsGone) {
-    web->overEmail = "98765";
+    page().postMessage("emailFrame", "98765", sim::subFrame("https", "acme.example.net"));
     const auto items = page().openContextMenu();
     web.reset();
     items[0].run();

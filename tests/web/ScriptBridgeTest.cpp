@@ -40,22 +40,23 @@ TEST_F(ScriptBridge, EmailFrameIsTakenOnlyFromTheAppsOwnOrigins) {
         {"another site's iframe", sim::subFrame("https", "elsewhere.example.org"), false},
         {"built-in page", sim::mainFrame("", ""), false},
     };
+    const FrameInfo app = sim::subFrame("https", "acme.example.net");
     for (const auto& c : cases) {
-        web->overEmail = "before";
+        page().postMessage("emailFrame", "before", app);
         ASSERT_TRUE(page().postMessage("emailFrame", "12345", c.frame)) << c.name;
-        EXPECT_EQ(web->overEmail, c.accepted ? "12345" : "before") << c.name;
+        EXPECT_EQ(web->overEmail(), c.accepted ? "12345" : "before") << c.name;
     }
 }
 
 TEST_F(ScriptBridge, EmailFrameWithoutTextClearsTheEmailUnderThePointer) {
     const FrameInfo frame = sim::subFrame("https", "acme.example.net");
     for (const nlohmann::json& body : {nlohmann::json(12345), nlohmann::json(nullptr), nlohmann::json::array({"1"})}) {
-        web->overEmail = "12345";
+        page().postMessage("emailFrame", "12345", frame);
         page().postMessage("emailFrame", body, frame);
-        EXPECT_EQ(web->overEmail, "") << body.dump();
+        EXPECT_EQ(web->overEmail(), "") << body.dump();
     }
     page().postMessage("emailFrame", "", frame);
-    EXPECT_EQ(web->overEmail, "");
+    EXPECT_EQ(web->overEmail(), "");
 }
 
 TEST_F(ScriptBridge, MailSoundedPassesTheListWithTheSendersHost) {
