@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "platform/Weakly.h"
 #include "site/Classification.h"
+#include "site/PageMessages.h"
 
 namespace brindlow {
 
@@ -58,8 +59,8 @@ WebConfiguration CallWindow::callConfiguration() {
     const std::weak_ptr<ScriptMessageHandler> handler = weak_from_this();
     WebConfiguration configuration;
     configuration.handlers = {
-        {"callLeft", ContentWorld::defaultClient, false, handler},
-        {"callOn", ContentWorld::defaultClient, false, handler},
+        {std::string(handlerName(PageMessage::callLeft)), ContentWorld::defaultClient, false, handler},
+        {std::string(handlerName(PageMessage::callOn)), ContentWorld::defaultClient, false, handler},
     };
     configuration.userScripts = {{leaveCloses, InjectionTime::documentEnd, true, ContentWorld::defaultClient}};
     configuration.applicationNameForUserAgent = applicationName;
@@ -108,7 +109,7 @@ void CallWindow::keepAwake(bool on) {
 
 void CallWindow::didReceive(const ScriptMessage& message) {
     if (!message.frameInfo.isMainFrame) return;
-    if (message.name == "callOn") {
+    if (pageMessage(message.name) == PageMessage::callOn) {
         keepAwake(message.body.is_boolean() && message.body.get<bool>());
         return;
     }

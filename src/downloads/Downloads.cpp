@@ -10,18 +10,18 @@ Downloads::Downloads(Platform& platform, Shell& shell) : platform_(platform), sh
 void Downloads::fetch(const Url& part) {
     const std::string key = part.absoluteString();
     if (const auto running = fetching_.find(key); running != fetching_.end()) {
-        tellPage("again", held_.at(running->second).download);
+        tellPage(DownloadStage::again, held_.at(running->second).download);
         return;
     }
     const auto address = downloadAddress(part);
     if (!address) return;
-    tellPage("start", nullptr);
+    tellPage(DownloadStage::start, nullptr);
     shell_.startDownload(WebRequest(*address),
                          weakly(shared_from_this(), [key](Downloads& self, std::shared_ptr<Download> download) {
                              if (download)
                                  self.started(key, download);
                              else
-                                 self.tellPage("failed", nullptr);  // the page heard "start"
+                                 self.tellPage(DownloadStage::failed, nullptr);  // the page heard "start"
                          }));
 }
 

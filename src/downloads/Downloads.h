@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Url.h"
+#include "downloads/DownloadStage.h"
 #include "platform/Platform.h"
 
 namespace brindlow {
@@ -46,7 +47,7 @@ public:
     bool markDownloaded(const std::string& file, const std::optional<Url>& source);
 
     // ---- Progress and completion ----
-    void tellPage(const std::string& stage, const std::shared_ptr<Download>& download);
+    void tellPage(DownloadStage stage, const std::shared_ptr<Download>& download);
     void watchProgress();
     void finished(const std::shared_ptr<Download>& download);
     void didFinish(const std::shared_ptr<Download>& download) override;

@@ -18,8 +18,8 @@ namespace {
 constexpr Seconds progressEvery = 1.0;
 }  // namespace
 
-void Downloads::tellPage(const std::string& stage, const std::shared_ptr<Download>& download) {
-    nlohmann::json detail = {{"stage", stage}};
+void Downloads::tellPage(DownloadStage stage, const std::shared_ptr<Download>& download) {
+    nlohmann::json detail = {{"stage", std::string(stageText(stage))}};
     if (download) {
         const Held* held = find(download->identity());
         detail["name"] = held && held->fileName ? *held->fileName : std::string();
@@ -46,7 +46,7 @@ void Downloads::tellProgress() {
         progressTimer_.reset();
         return;
     }
-    for (const auto& [part, id] : fetching_) tellPage("progress", held_.at(id).download);
+    for (const auto& [part, id] : fetching_) tellPage(DownloadStage::progress, held_.at(id).download);
 }
 
 bool Downloads::isFetching(const std::shared_ptr<Download>& download) const {
@@ -59,7 +59,7 @@ void Downloads::finished(const std::shared_ptr<Download>& download) {
 }
 
 void Downloads::didFinish(const std::shared_ptr<Download>& download) {
-    if (isFetching(download)) tellPage("done", download);
+    if (isFetching(download)) tellPage(DownloadStage::done, download);
     finished(download);
     auto held = held_.extract(download->identity());
     unwatch();
@@ -85,7 +85,7 @@ void Downloads::open(const std::string& file) {
 }
 
 void Downloads::didFail(const std::shared_ptr<Download>& download) {
-    if (isFetching(download)) tellPage("failed", download);
+    if (isFetching(download)) tellPage(DownloadStage::failed, download);
     finished(download);
     auto held = held_.extract(download->identity());
     unwatch();

@@ -370,7 +370,7 @@ TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsK
         shell.scripts.clear();
         download->total = c.total;
         download->fraction = c.fraction;
-        downloads->tellPage("progress", download);
+        downloads->tellPage(DownloadStage::progress, download);
         nlohmann::json expected = {{"stage", "progress"}, {"name", "quote.pdf"}};
         if (c.percent) expected["percent"] = *c.percent;
         EXPECT_EQ(events(), std::vector<nlohmann::json>({expected}));
@@ -380,7 +380,7 @@ TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsK
 TEST_F(DownloadsTest, ANameTheServerChoseReachesThePageAsJsonText) {
     auto download = attachment("https://acme.example.net/mail/41/part/2");
     destination(download, "\"}); alert(1); ({\".pdf");
-    downloads->tellPage("progress", download);
+    downloads->tellPage(DownloadStage::progress, download);
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "progress"}, {"name", "\"}); alert(1); ({\".pdf"}}}));
 }
 
