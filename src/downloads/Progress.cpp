@@ -11,6 +11,7 @@
 #include "downloads/FileNames.h"
 #include "platform/Weakly.h"
 #include "site/SiteDoor.h"
+#include "site/TellFrames.h"
 
 namespace brindlow {
 
@@ -28,10 +29,7 @@ void Downloads::tellPage(DownloadStage stage, const std::shared_ptr<Download>& d
             detail["percent"] = static_cast<std::int64_t>(percent);
     }
     const std::string event = "new CustomEvent('file-download', { detail: " + json::write(detail) + " })";
-    shell_.runInPage(
-        "for (const w of [window, ...Array.from(document.querySelectorAll('iframe'), (f) => f.contentWindow)]) {\n"
-        "  try { w.dispatchEvent(" +
-        event + "); } catch (e) {}\n}");
+    shell_.runInPage(tellFramesScript(event));
 }
 
 void Downloads::watchProgress() {

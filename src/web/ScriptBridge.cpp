@@ -1,7 +1,7 @@
 #include "site/PageMessages.h"
 #include "web/MailView.h"
 #include "web/PageOrigin.h"
-#include "web/TellFrames.h"
+#include "site/TellFrames.h"
 
 namespace brindlow {
 

@@ -24,7 +24,22 @@ TEST_F(CallWindowTest, OpensItsOwnViewAndWindowAndLoadsTheCallPage) {
         EXPECT_EQ(handler.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(calls->calls()[0]));
     }
     ASSERT_EQ(made.userScripts.size(), 1U);
-    EXPECT_EQ(made.userScripts[0].source, CallWindow::leaveCloses);
+    // The script exactly as the call page expects it; LeaveScriptTest runs it.
+    EXPECT_EQ(made.userScripts[0].source,
+              "document.addEventListener('click', (event) => {\n"
+              "  if (!event.target.closest || !event.target.closest('button.leave')) return;\n"
+              "  let waited = 0;\n"
+              "  const gone = setInterval(() => {\n"
+              "    waited += 100;\n"
+              "    if (document.querySelector('button.leave') && waited < 3000) return;\n"
+              "    clearInterval(gone); webkit.messageHandlers.callLeft.postMessage('left');\n"
+              "  }, 100);\n"
+              "}, true);\n"
+              "let calling = false;\n"
+              "new MutationObserver(() => {\n"
+              "  const now = !!document.querySelector('button.leave');\n"
+              "  if (now !== calling) { calling = now; webkit.messageHandlers.callOn?.postMessage(now); }\n"
+              "}).observe(document.documentElement, { childList: true, subtree: true });");
     EXPECT_EQ(made.userScripts[0].injectionTime, InjectionTime::documentEnd);
     EXPECT_TRUE(made.userScripts[0].mainFrameOnly);
     EXPECT_EQ(made.userScripts[0].world, ContentWorld::defaultClient);

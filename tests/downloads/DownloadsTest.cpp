@@ -13,6 +13,7 @@
 #include "sim/SimDownload.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -340,12 +341,12 @@ TEST_F(DownloadsTest, MarkingFailsWhereTheFileSystemCannotHoldTheMarks) {
 // ---- Page events ----
 
 TEST_F(DownloadsTest, TheStartEventIsExactlyTheStageInEveryWindowOfThePage) {
+    BRINDLOW_REQUIRE_NODE();
     downloads->fetch(*Url::parse("https://acme.example.net/mail/41/part/2"));
     ASSERT_EQ(shell.scripts.size(), 1U);
-    EXPECT_EQ(shell.scripts[0],
-              "for (const w of [window, ...Array.from(document.querySelectorAll('iframe'), (f) => f.contentWindow)]) {\n"
-              "  try { w.dispatchEvent(new CustomEvent('file-download', { detail: {\"stage\":\"start\"} })); } "
-              "catch (e) {}\n}");
+    EXPECT_EQ(test::eventsInFramePage(shell.scripts[0]),
+              R"(top:file-download:{"stage":"start"}:1 one:file-download:{"stage":"start"}:2 )"
+              R"(two:file-download:{"stage":"start"}:4)");
 }
 
 TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsKnown) {

@@ -2,7 +2,7 @@
 
 #include "web/MainViewFixture.h"
 #include "web/RoutingScript.h"
-#include "web/TellFrames.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -37,7 +37,10 @@ TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFram
     ASSERT_FALSE(items.empty());
     items[0].run();
     EXPECT_EQ(sim.pasteboard.history, std::vector<std::string>{"98765"});
-    EXPECT_EQ(page().scripts, std::vector<std::string>{tellFramesScript("new Event('email-id-copied')")});
+    ASSERT_EQ(page().scripts.size(), 1U);
+    BRINDLOW_REQUIRE_NODE();
+    EXPECT_EQ(test::eventsInFramePage(page().scripts[0]),
+              "top:email-id-copied:1 one:email-id-copied:2 two:email-id-copied:4");
 }
 
 TEST_F(PageCommands, MenuItemDoesNothingOnceTheControllerIsGone) {

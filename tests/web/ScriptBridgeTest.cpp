@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "web/MainViewFixture.h"
-#include "web/TellFrames.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -125,10 +125,12 @@ TEST_F(ScriptBridge, KeyRequestsGoToTheBridgeWhateverTheirOrigin) {
     EXPECT_EQ(shell.replies.size(), 1U);
 }
 
-TEST_F(ScriptBridge, TellFramesRunsTheFrameLoopInTheMainView) {
+TEST_F(ScriptBridge, TellFramesRaisesTheEventInTheMainViewsPageAndEachFrame) {
+    BRINDLOW_REQUIRE_NODE();
     web->tellFrames("new CustomEvent('file-download', { detail: {} })");
     ASSERT_EQ(page().scripts.size(), 1U);
-    EXPECT_EQ(page().scripts[0], tellFramesScript("new CustomEvent('file-download', { detail: {} })"));
+    EXPECT_EQ(test::eventsInFramePage(page().scripts[0]),
+              "top:file-download:{}:1 one:file-download:{}:2 two:file-download:{}:4");
 }
 
 }  // namespace
