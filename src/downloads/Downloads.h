@@ -34,26 +34,28 @@ public:
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
 
-    // ---- Starting ----
+    // ---- Starting (Downloads.cpp) ----
     // The page opened an email's attachment part: fetch it, unless it is being fetched already.
     void fetch(const Url& part);
     // A response of the main web view became this download (a plain download).
     void took(const std::shared_ptr<Download>& download);
 
-    // ---- Destination and marking ----
+    // ---- Destination (Destination.cpp) and marking (Marking.cpp) ----
     void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse& response,
                            const std::string& suggestedName, Once<void(std::optional<std::string>)> path) override;
     // Marks a finished file as downloaded from `source`; true when the marks are on the file after.
     bool markDownloaded(const std::string& file, const std::optional<Url>& source);
 
-    // ---- Progress and completion ----
+    // ---- Progress (Progress.cpp) ----
     void tellPage(DownloadStage stage, const std::shared_ptr<Download>& download);
     void watchProgress();
+
+    // ---- Completion (Completion.cpp) ----
     void finished(const std::shared_ptr<Download>& download);
     void didFinish(const std::shared_ptr<Download>& download) override;
     void didFail(const std::shared_ptr<Download>& download) override;
 
-    // ---- What the downloads hold (read-only) ----
+    // ---- What the downloads hold, read-only (Downloads.cpp) ----
     // The attachment download running for the part's address as the page asked for it; null when none runs.
     std::shared_ptr<Download> fetching(const std::string& part) const;
     // How many attachment downloads run.
@@ -90,13 +92,17 @@ private:
         Seconds quiet = 0;
     };
 
+    // ---- Downloads.cpp ----
     // The record of a download handed over; made when first seen.
     Held& hold(const std::shared_ptr<Download>& download);
     const Held* find(Download::Identity id) const;
     void started(const std::string& part, const std::shared_ptr<Download>& download);
+    // ---- Progress.cpp ----
     void tellProgress();
     bool isFetching(const std::shared_ptr<Download>& download) const;
+    // ---- Destination.cpp ----
     std::optional<Taken> takeName(const std::string& folder, const std::string& name);
+    // ---- Completion.cpp ----
     void open(const std::string& file);
     // ---- Stalls (Stalls.cpp) ----
     void watch(const std::shared_ptr<Download>& download);

@@ -56,7 +56,7 @@ public:
     SignIn(const SignIn&) = delete;
     SignIn& operator=(const SignIn&) = delete;
 
-    // ---- Browser hand-off ----
+    // ---- Browser hand-off (BrowserHandOff.cpp) ----
     // The web app's sign-in page at url was about to load in the main web view.
     void signIn(const Url& url);
     // Unpadded URL-safe Base64 of data.
@@ -67,12 +67,16 @@ public:
     void waitingSays(const ScriptMessage& message);
     void signInFailed(const std::string& message, const Url& retrying);
 
-    // ---- Callbacks, redemption, watchdog, connect ----
+    // ---- Callbacks and redemption (TicketRedemption.cpp) ----
     // Addresses of the application's scheme handed over by the system, in order.
     void open(const std::vector<Url>& urls);
     void redeem(const std::string& ticket, const std::string& verifier, const std::string& company);
+
+    // ---- Connect flow (ConnectFlow.cpp) ----
     // A connect page was about to load: the flow goes on in the browser.
     void connect(const Url& url);
+
+    // ---- Swap watchdog (SwapWatch.cpp) ----
     void watchSwap();
     void swapHung();
     // A load of the main web view has started: the swap is not stuck.
@@ -90,9 +94,10 @@ public:
     const Timer* swapWatch() const { return swapWatch_.get(); }
 
 private:
-    // Loads the redeem request for the body in the main web view and starts the watchdog.
+    // Loads the redeem request for the body in the main web view and starts the watchdog (TicketRedemption.cpp).
     void sendRedeem(const Url& address, Secret body);
-    // Tells the user the application cannot start itself again, then takes the stopped main view home.
+    // Tells the user the application cannot start itself again, then takes the stopped main view home
+    // (SwapWatch.cpp).
     void cannotRestart();
 
     Platform& platform_;
