@@ -51,19 +51,15 @@ class MenuInTheWindow(E2ECase):
 
     def test_the_menu_opens_from_the_keyboard_and_lists_its_items(self):
         before = x11.painted_screenshot(self.artifacts / "closed.png")
-        x11.keys(self.window, "F10")
-        self.screenshot("brindlow-menu")
-        x11.keys(self.window, "Right", "Right")
-        self.screenshot("edit-menu")
-        x11.keys(self.window, "Right", "Right")
-        self.screenshot("window-menu")
-        x11.keys(self.window, "Escape", "Escape")
+        for menu, name in ((0, "brindlow-menu"), (2, "edit-menu"), (4, "window-menu")):
+            x11.open_menu(self.window, self.app.pid, menu)
+            self.screenshot(name)
+            x11.keys(self.window, "Escape", "Escape")
         self.assertGreater(x11.colour_spread(before), 0.01)
 
         # File is the second menu; its second item is Open in Browser, which hands over the home page. A
         # menu opened from the keyboard has its first item selected.
-        x11.keys(self.window, "F10", "Right")
-        wait_for(lambda: len(self.app.visible_windows()) > 1, 15, "the menu to open (a window of its own)")
+        x11.open_menu(self.window, self.app.pid, 1)
         x11.keys(self.window, "Down")
         self.screenshot("file-menu")
         x11.keys(self.window, "Return")

@@ -140,11 +140,9 @@ class EditingKeys(E2ECase):
             self.assertIn((combo, True, True), seen, f"ctrl+shift+{combo} did not reach the page")
 
     def choose(self, menu: int, item: int, name: str):
-        """Opens the menu bar from the keyboard (F10), moves right to a menu and down to an item (each
-        counted from 0; a menu opened from the keyboard has its first item selected), chooses it."""
-        x11.keys(self.window, "F10", *(["Right"] * menu))
-        # The open menu is a window of its own: the item keys go to it once it is shown.
-        wait_for(lambda: len(self.app.visible_windows()) > 1, 15, "the menu to open")
+        """Chooses an item of the menu bar from the keyboard: F10, right to the menu, down to the item
+        (each counted from 0), Return."""
+        x11.open_menu(self.window, self.app.pid, menu)
         x11.keys(self.window, *(["Down"] * item))
         self.screenshot(name)
         x11.keys(self.window, "Return")

@@ -22,10 +22,10 @@ class KilledDuringDownloads(DownloadCase, FaultCase):
         super().setUp()
         self.downloads.mkdir(parents=True)
 
-    def whole_or_nothing(self, folder: Path, name: str, empty_may_stay: bool = False) -> list:
+    def whole_or_nothing(self, folder: Path, name: str) -> list:
         """Waits until the folder holds nothing of the download, or its file whole and marked (a
         finished download is marked after its last byte), and nothing beside it (the engine's side
-        files). `empty_may_stay`: an empty file of the name may stay as well."""
+        files)."""
         def files() -> list:
             return sorted(p for p in folder.rglob("*") if p.is_file() and p.name.startswith(name)) if folder.exists() \
                 else []
@@ -37,7 +37,7 @@ class KilledDuringDownloads(DownloadCase, FaultCase):
             if [p.name for p in held] != [name]:
                 return False
             size = held[0].stat().st_size
-            return (size == PACED_SIZE and MARKS in os.listxattr(held[0])) or (size == 0 and empty_may_stay)
+            return size == PACED_SIZE and MARKS in os.listxattr(held[0])
         try:
             # The test build ends a download that receives nothing for 10 s: within 30 s it has ended.
             wait_for(lambda: final() and holds_for(final, 2), 30, "the download to land whole or leave nothing")
@@ -46,7 +46,7 @@ class KilledDuringDownloads(DownloadCase, FaultCase):
         return [p.name for p in files()]
 
     def killed_during_downloads(self, rows: tuple):
-        for number, name, process, attachment, empty_may_stay in rows:
+        for number, name, process, attachment in rows:
             with self.subTest(name):
                 # Each row with an app of its own: a page whose fetches died with a network process may
                 # take no more commands.
@@ -65,19 +65,18 @@ class KilledDuringDownloads(DownloadCase, FaultCase):
                 wait_for(lambda: self.standin.requests(mark, path=path) and any(p.name == file for p in folder.rglob("*")),
                          30, "the download under way")
                 kill_engine(self.app.pid, process)
-                self.whole_or_nothing(folder, file, empty_may_stay)
+                self.whole_or_nothing(folder, file)
                 self.app.wait_title(self.home_title, 60)
                 self.assert_still_polls(f"After the {name}")
 
     def test_a_download_whose_engine_process_is_killed_lands_whole_or_leaves_nothing(self):
         # A download whose network process died is never ended by the engine: the stall watch ends it.
         self.killed_during_downloads((
-            # (number, row, the process killed, an attachment or a plain download, an empty file may stay)
-            (50, "web process during an attachment", WEB_PROCESS, True, False),
-            (51, "web process during a plain download", WEB_PROCESS, False, False),
-            (52, "network process during an attachment", NETWORK_PROCESS, True, False),
-            # Not so yet: an empty file of the name stays in the download folder.
-            (53, "network process during a plain download", NETWORK_PROCESS, False, True),
+            # (number, row, the process killed, an attachment or a plain download)
+            (50, "web process during an attachment", WEB_PROCESS, True),
+            (51, "web process during a plain download", WEB_PROCESS, False),
+            (52, "network process during an attachment", NETWORK_PROCESS, True),
+            (53, "network process during a plain download", NETWORK_PROCESS, False),
         ))
 
 
@@ -91,10 +90,9 @@ class KilledDuringAPageLoad(FaultCase):
         self.standin.command("navigate", url="/mail/?hold=1")
         wait_for(lambda: self.standin.log(mark, kind="held"), 30, "the page asked for")
         kill_engine(self.app.pid, NETWORK_PROCESS)
-        # The failed load shows the error page, which tries the home page again every five seconds.
-        # (In the test build the web app does not come back here: no load of the view reaches the
-        # stand-in once the engine has started a new network process.)
-        self.app.wait_title("Brindlow", 60)
+        # The failed load shows the error page, which tries the home page again every five seconds
+        # until the web app is back, served by the engine's new network process.
+        self.app.wait_title(self.home_title, 60)
         self.assert_still_polls("After the page load")
 
 

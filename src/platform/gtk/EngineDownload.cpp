@@ -71,6 +71,7 @@ EngineDownload::EngineDownload(WebKitDownload* download, Identity identity, Down
     connections_.emplace_back(download, "decide-destination", G_CALLBACK(onDecideDestination), this);
     connections_.emplace_back(download, "failed", G_CALLBACK(onFailed), this);
     connections_.emplace_back(download, "finished", G_CALLBACK(onFinished), this);
+    connections_.emplace_back(download, "created-destination", G_CALLBACK(onCreatedDestination), this);
 }
 
 std::optional<Url> EngineDownload::originalRequest() const {
@@ -99,8 +100,29 @@ void EngineDownload::cancel() {
     // Once its network process has died the engine neither ends the download nor survives being asked
     // to cancel it (it reaches into the dead process's freed records): such a download is over, with
     // nothing left to stop.
-    if (!networkProcesses_.empty() && !anyRuns(networkProcesses_)) return;
+    if (!networkProcesses_.empty() && !anyRuns(networkProcesses_)) {
+        // Nor does it remove the file it made: an empty one of the download's name would stay.
+        removeEngineFileIfEmpty();
+        return;
+    }
     webkit_download_cancel(download_.get());
+}
+
+void EngineDownload::removeEngineFileIfEmpty() const {
+    if (!engineFile_) return;
+    GStatBuf status;
+    if (g_lstat(engineFile_->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return;
+    if (status.st_dev == engineFile_->device && status.st_ino == engineFile_->inode) g_unlink(engineFile_->path.c_str());
+}
+
+void EngineDownload::onCreatedDestination(WebKitDownload*, char* destination, gpointer self) {
+    if (!destination) return;
+    // A path, or a file URI from engines that still speak in URIs.
+    std::string path = destination;
+    if (g_str_has_prefix(destination, "file:")) path = takeString(g_filename_from_uri(destination, nullptr, nullptr));
+    GStatBuf status;
+    if (path.empty() || g_lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    static_cast<EngineDownload*>(self)->engineFile_ = MadeFile{path, status.st_dev, status.st_ino};
 }
 
 gboolean EngineDownload::onDecideDestination(WebKitDownload* download, char* suggestedName, gpointer self) {

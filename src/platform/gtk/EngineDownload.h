@@ -2,8 +2,11 @@
 
 #include <webkit/webkit.h>
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,9 @@ private:
     static gboolean onDecideDestination(WebKitDownload* download, char* suggestedName, gpointer self);
     static void onFailed(WebKitDownload* download, GError* error, gpointer self);
     static void onFinished(WebKitDownload* download, gpointer self);
+    static void onCreatedDestination(WebKitDownload* download, char* destination, gpointer self);
     void end();
+    void removeEngineFileIfEmpty() const;
 
     Ref<WebKitDownload> download_;
     Identity identity_;
@@ -51,6 +56,14 @@ private:
     bool requested_ = false;
     // The engine's network processes when the download started, one of them the download's own.
     std::vector<RunningProcess> networkProcesses_;
+    // The file the engine made at the destination in place of ours (a file of its own, not the one
+    // it was given), known by device and inode so that nothing else of that name is ever removed.
+    struct MadeFile {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::optional<MadeFile> engineFile_;
     std::vector<SignalConnection> connections_;
 };
 

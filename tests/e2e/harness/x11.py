@@ -44,6 +44,29 @@ def keys(window: int, *combos: str):
     _xdotool("key", "--delay", "60", *combos)
 
 
+def open_menus(window: int, pid: int) -> list:
+    """The menus of the window's menu bar that are shown: each is a window of its own while open."""
+    return [w for w in windows(pid) if w != window]
+
+
+def open_menu(window: int, pid: int, menu: int, timeout: float = 15) -> int:
+    """Opens the window's menu bar from the keyboard (F10) and moves right to the menu numbered `menu`
+    (from 0); returns that menu's window. A menu opened from the keyboard has its first item selected.
+
+    Each key waits for the menu the key before it opened. A loaded app takes keys long after they were
+    sent, and an arrow it takes while it is still swapping one menu for the next (the one closing, the
+    other opening and taking the seat's grab) is lost: the menu before stays open, and the item keys
+    sent after act in it. Keys sent to a menu once it is shown are taken in order."""
+    wait_for(lambda: not open_menus(window, pid), timeout, "the menu bar to have no menu open")
+    keys(window, "F10")
+    shown = wait_for(lambda: open_menus(window, pid), timeout, "F10 to open the first menu")
+    for step in range(1, menu + 1):
+        keys(window, "Right")
+        shown = wait_for(lambda: (now := open_menus(window, pid)) != shown and now, timeout,
+                         f"Right to open menu {step} of the bar")
+    return shown[0]
+
+
 def type_text(window: int, text: str):
     """Types text into the window's focused field, one key at a time, as the user would."""
     focus(window)
