@@ -15,17 +15,25 @@ void Downloads::finished(const std::shared_ptr<Download>& download) {
     if (const auto held = held_.find(download->identity()); held != held_.end()) held->second.fileName.reset();
 }
 
-void Downloads::didFinish(const std::shared_ptr<Download>& download) {
-    if (isFetching(download)) tellPage(DownloadStage::done, download);
+// The page hears how an attachment download ended (before its name is forgotten), and nothing of
+// the download is held after.
+std::optional<Downloads::Held> Downloads::ended(const std::shared_ptr<Download>& download, DownloadStage stage) {
+    if (isFetching(download)) tellPage(stage, download);
     finished(download);
     auto held = held_.extract(download->identity());
     unwatch();
-    if (!held || !held.mapped().landed) return;
-    const std::string& file = held.mapped().landed->path;
+    if (!held) return std::nullopt;
+    return std::move(held.mapped());
+}
+
+void Downloads::didFinish(const std::shared_ptr<Download>& download) {
+    const std::optional<Held> held = ended(download, DownloadStage::done);
+    if (!held || !held->landed) return;
+    const std::string& file = held->landed->path;
     const bool marked = markDownloaded(file, download->originalRequest());
 
     // Plain downloads stay where they landed.
-    if (!held.mapped().part) return;
+    if (!held->part) return;
     const auto address = fileAddress(file);
     if (marked && address && SiteDoor::opensByItself(*address))
         open(file);
@@ -42,13 +50,10 @@ void Downloads::open(const std::string& file) {
 }
 
 void Downloads::didFail(const std::shared_ptr<Download>& download) {
-    if (isFetching(download)) tellPage(DownloadStage::failed, download);
-    finished(download);
-    auto held = held_.extract(download->identity());
-    unwatch();
-    if (!held || !held.mapped().landed) return;
-    const Taken& file = *held.mapped().landed;
-    if (held.mapped().part) {
+    const std::optional<Held> held = ended(download, DownloadStage::failed);
+    if (!held || !held->landed) return;
+    const Taken& file = *held->landed;
+    if (held->part) {
         // An attachment's folder is its own, made for it alone: nothing of a failed one stays.
         const std::string folder = parentFolder(file.path);
         if (parentFolder(folder) == settings().attachments) platform_.files.removeTree(folder);

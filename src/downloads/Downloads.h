@@ -103,6 +103,7 @@ private:
     // ---- Destination.cpp ----
     std::optional<Taken> takeName(const std::string& folder, const std::string& name);
     // ---- Completion.cpp ----
+    std::optional<Held> ended(const std::shared_ptr<Download>& download, DownloadStage stage);
     void open(const std::string& file);
     // ---- Stalls (Stalls.cpp) ----
     void watch(const std::shared_ptr<Download>& download);
