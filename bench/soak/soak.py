@@ -10,10 +10,13 @@ the app (a second start). The stand-in's mailbox grows by each item (--mailbox g
 or holds only the newest mail and the newest chat (--mailbox steady), so that growth of the page's and
 the app's data can be told apart from a leak. At the end of each minute the whole process tree of the app (every
 process below the soak but the stand-in and the desktop fakes) is sampled: PSS (smaps_rollup), the
-CPU time spent that minute as a percentage of one CPU, open file descriptors, threads, processes.
+CPU time spent that minute as a percentage of one CPU, open file descriptors, threads, processes, and
+the zombies among them (ended, not reaped by their parent: state Z). The soak is the session's
+subreaper: a process whose parent ended comes back to it, and when it ends the soak reaps it, as init
+would; how many it reaped that minute is sampled too (a helper that outlived the start that made it).
 
 Writes soak.csv (one row a minute, written as it goes: minute, pss_mib, cpu_percent, fds, threads,
-processes, window, events) and soak.png (PSS, CPU, and descriptors and threads over time, shown
+processes, zombies, orphans_reaped, window, events) and soak.png (PSS, CPU, and descriptors and threads over time, shown
 minutes shaded), then prints a verdict line.
 
 The verdict, on the samples after the first --warmup minutes (10) only, each state judged on its own
@@ -22,10 +25,11 @@ shown ones, a hidden one with hidden ones):
   PSS     grows by no more than 5 % in either state. Growth compares the last stretch's samples with
           the first stretch's samples taken at the same minutes of the stretch (their means); when all
           samples of the state lie in one stretch, the last sample with the first.
-  fds     flat, and threads flat: in each state the last sample exceeds the first by no more than
-          --slack (2), and neither does the least-squares trend over the state's samples, taken across
-          their time span (engine thread pools and connections come and go by one or two; a leak climbs
-          past that within an hour).
+  fds     flat, and threads and processes flat: in each state the last sample exceeds the first by no
+          more than --slack (2), and neither does the least-squares trend over the state's samples, taken
+          across their time span (engine thread pools and connections come and go by one or two; a leak
+          climbs past that within an hour).
+  zombies none in any sample: a process of the app that ended and that its parent never reaped.
 A state with fewer than two samples after warm-up is not judged. CPU is reported (mean per state),
 not judged.
 
@@ -58,14 +62,15 @@ sys.path.insert(0, str(HERE.parent))
 from apptree import (build_app, cpu_by_process, cpu_between, open_files, pss_kib, stand_in_of, threads,  # noqa: E402
                      tree)
 from harness import session, x11  # noqa: E402
-from harness.app import App  # noqa: E402
+from harness.app import App, parent, unreaped  # noqa: E402
 from harness.desktop import Desktop  # noqa: E402
 from harness.standin import StandIn  # noqa: E402
 from harness.wait import wait_for  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 HOME_TITLE = "Inbox · Brindlow"
-FIELDS = ("minute", "pss_mib", "cpu_percent", "fds", "threads", "processes", "window", "events")
+FIELDS = ("minute", "pss_mib", "cpu_percent", "fds", "threads", "processes", "zombies", "orphans_reaped", "window",
+          "events")
 PSS_GROWTH_LIMIT = 5.0  # percent
 INSTALL_PLOT = ("matplotlib is missing, and the plot needs it: scripts/install-deps.sh --bench "
                 "(or sudo apt-get install python3-matplotlib), or run with --no-plot")
@@ -126,6 +131,22 @@ class Day:
 
     def others(self) -> set:
         return {self.standin.process.pid, self.desktop.process.pid}
+
+    def reap_orphans(self) -> int:
+        """Reaps the ended processes that came back to the soak, the session's subreaper, because their
+        parent ended first (as init would; the children the soak started itself are waited for by their
+        own handles); answers how many."""
+        ours = self.others() | {self.app.pid}
+        reaped = 0
+        for pid in tree(self.others()):
+            if pid in ours or parent(pid) != os.getpid() or not unreaped(pid):
+                continue
+            try:
+                os.waitpid(pid, os.WNOHANG)
+                reaped += 1
+            except ChildProcessError:
+                pass
+        return reaped
 
     def stop(self):
         self.app.stop()
@@ -188,7 +209,7 @@ def sample(exclude: set) -> tuple:
     pids = tree(exclude)
     return pids, {"pss_mib": round(sum(pss_kib(p) for p in pids) / 1024, 1),
                   "fds": sum(open_files(p) for p in pids), "threads": sum(threads(p) for p in pids),
-                  "processes": len(pids)}
+                  "processes": len(pids), "zombies": sum(1 for p in pids if unreaped(p))}
 
 
 def inner(args) -> int:
@@ -229,7 +250,9 @@ def inner(args) -> int:
                     kind += " (no notification; window in front)" if shown else " (no notification)"
                 events.append(kind)
                 time.sleep(max(0.0, began + minute * 60 - time.monotonic()))
+                orphans = day.reap_orphans()
                 pids, row = sample(day.others())
+                row["orphans_reaped"] = orphans
                 cpu_after, now = cpu_by_process(pids), time.monotonic()
                 # Over the wall time since the last sample: a slow show or hide can stretch a minute.
                 row["cpu_percent"] = round(100 * cpu_between(cpu_before, cpu_after) / (now - sampled), 2)
@@ -238,8 +261,8 @@ def inner(args) -> int:
                 rows.writerow(row)
                 out.flush()
                 print(f"soak: minute {minute}: {row['pss_mib']} MiB, {row['cpu_percent']} % CPU, {row['fds']} fds, "
-                      f"{row['threads']} threads, {row['processes']} processes, {row['window']}; {row['events']}",
-                      flush=True)
+                      f"{row['threads']} threads, {row['processes']} processes, {row['zombies']} zombies, "
+                      f"{orphans} orphans reaped, {row['window']}; {row['events']}", flush=True)
                 if not day.app.running():
                     raise RuntimeError(f"the app ended in minute {minute}: {day.app.state()}")
         return 0
@@ -250,10 +273,12 @@ def inner(args) -> int:
 
 # ---- the verdict
 def read_rows(path: Path) -> list:
+    """The samples; a CSV of a soak from before zombies were counted reads none."""
     with open(path, newline="") as source:
         return [{**r, "minute": int(r["minute"]), "pss_mib": float(r["pss_mib"]),
                  "cpu_percent": float(r["cpu_percent"]), "fds": int(r["fds"]), "threads": int(r["threads"]),
-                 "processes": int(r["processes"])} for r in csv.DictReader(source)]
+                 "processes": int(r["processes"]), "zombies": int(r.get("zombies") or 0),
+                 "orphans_reaped": int(r.get("orphans_reaped") or 0)} for r in csv.DictReader(source)]
 
 
 def pss_growth(rows: list, cycle: int):
@@ -300,12 +325,16 @@ def verdict(rows: list, args) -> tuple:
         lines.append(f"  {state}: {len(mine)} samples, PSS {growth:+.1f} % ({how}) "
                      f"{'ok' if ok else 'over'} ≤ {PSS_GROWTH_LIMIT:g} %; mean CPU {statistics.mean(cpu):.2f} %, "
                      f"max {max(cpu):.2f} %")
-        for key in ("fds", "threads"):
+        for key in ("fds", "threads", "processes"):
             ends, trend = rise(mine, key)
             flat = ends <= args.slack and trend <= args.slack
             failures += [] if flat else [f"{state} {key} rising"]
             lines.append(f"  {state}: {key} {mine[0][key]} → {mine[-1][key]} (last − first {ends:+d}, trend "
                          f"{trend:+.1f}) {'flat' if flat else 'RISING'} (slack {args.slack})")
+        zombies = max(r["zombies"] for r in mine)
+        failures += [] if zombies == 0 else [f"{state} zombies"]
+        lines.append(f"  {state}: zombies at most {zombies} in a sample {'ok' if zombies == 0 else 'LEFT'}; "
+                     f"orphans reaped {sum(r['orphans_reaped'] for r in mine)}")
     if not checks:
         return None, lines
     return not failures, lines + ([f"  failed: {', '.join(failures)}"] if failures else [])
@@ -315,7 +344,7 @@ def verdict_line(passed, rows: list, args) -> str:
     span = f"{len(rows)} minute(s), warm-up {args.warmup}"
     if passed is None:
         return f"VERDICT: NOT JUDGED — too few samples after warm-up ({span})"
-    goals = f"PSS growth ≤ {PSS_GROWTH_LIMIT:g} % per window state, fds and threads flat"
+    goals = f"PSS growth ≤ {PSS_GROWTH_LIMIT:g} % per window state, fds, threads and processes flat, no zombies"
     return f"VERDICT: {'PASS' if passed else 'FAIL'} — {goals} ({span})"
 
 
@@ -342,6 +371,8 @@ def plot(rows: list, args, path: Path):
     cpu.set_ylim(bottom=0)
     counts.plot(minutes, [r["fds"] for r in rows], marker=".", label="open fds")
     counts.plot(minutes, [r["threads"] for r in rows], marker=".", label="threads")
+    counts.plot(minutes, [r["processes"] for r in rows], marker=".", label="processes")
+    counts.plot(minutes, [r["zombies"] for r in rows], marker=".", label="zombies")
     counts.set_ylabel("count, whole tree")
     counts.legend(loc="upper left")
     counts.set_xlabel("minute (sample at the minute's end)")

@@ -106,6 +106,10 @@ bool isHome(const std::optional<Url>& url, const Url& home) {
 
 bool inApp(const std::optional<Url>& url, std::string_view domain) { return appHost(url, domain).has_value(); }
 
+bool own(const std::optional<Url>& url, const Url& home, std::string_view domain) {
+    return isHome(url, home) || inApp(url, domain);
+}
+
 std::optional<Url> companyAddress(const std::optional<Url>& url, std::string_view domain) {
     const auto host = appHost(url, domain);
     if (!host) return std::nullopt;
@@ -164,7 +168,7 @@ bool windowSignsIn(const std::optional<Url>& url, std::string_view domain) {
 bool signsOut(const std::optional<Url>& url) { return url && url->path() == "/door/sign-out"; }
 
 bool door(const std::optional<Url>& url, const Url& home, std::string_view domain) {
-    if (!isHome(url, home) && !inApp(url, domain)) return false;
+    if (!own(url, home, domain)) return false;
     return signsOut(url) || windowSignsIn(url, domain) || connecting(*url);
 }
 
@@ -172,7 +176,7 @@ bool door(const std::optional<Url>& url, const Url& home, std::string_view domai
 
 bool isLocal(const std::optional<Url>& url) {
     const Settings& current = settings();
-    return SiteDoor::isHome(url, current.site) || SiteDoor::inApp(url, current.appDomain);
+    return SiteDoor::own(url, current.site, current.appDomain);
 }
 
 bool connecting(const Url& url) {

@@ -21,6 +21,8 @@ const std::unordered_set<std::string>& documents();
 
 bool isHome(const std::optional<Url>& url, const Url& home);
 bool inApp(const std::optional<Url>& url, std::string_view domain);
+// One of the app's own addresses: on the home origin or on the company-site domain.
+bool own(const std::optional<Url>& url, const Url& home, std::string_view domain);
 std::optional<Url> companyAddress(const std::optional<Url>& url, std::string_view domain);
 bool validName(std::string_view name);
 bool validCompany(std::string_view id);
@@ -37,7 +39,7 @@ bool door(const std::optional<Url>& url, const Url& home, std::string_view domai
 
 }  // namespace SiteDoor
 
-// True for an address on the home origin or the company-site domain; reads the two settings.
+// SiteDoor::own with the two settings.
 bool isLocal(const std::optional<Url>& url);
 // True for a connect page.
 bool connecting(const Url& url);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 #include "calls/Calls.h"
-#include "sim/SimPlatform.h"
-#include "sim/TestSettings.h"
+#include "support/SimulatedShellTest.h"
 
 namespace brindlow::test {
 
@@ -16,7 +13,7 @@ inline constexpr const char* room2 = "https://acme.example.net/call/0123456789ab
 
 // The call windows on the simulated platform with the test settings (company sites on example.net),
 // and nothing else: the n-th call window made has the n-th view and the n-th window.
-class CallsFixture : public ::testing::Test {
+class CallsFixture : public SimulatedShellTest {
 protected:
     // Opens the call and runs what it posted.
     void open(const std::string& address) {
@@ -24,8 +21,6 @@ protected:
         sim.loop.runPosted();
     }
 
-    sim::SimWebView& view(std::size_t index = 0) { return *sim.engine.view(index); }
-    sim::SimWindow& window(std::size_t index = 0) { return *sim.app.window(index); }
     CallWindow& call(std::size_t index = 0) { return *calls->calls().at(index); }
 
     // The page posts to a handler of the call window from its main frame, or from a nested one.
@@ -34,8 +29,6 @@ protected:
         return view(index).postMessage(name, std::move(body), frame);
     }
 
-    bool settingsInstalled = (sim::installTestSettings(), true);
-    sim::SimPlatform sim;
     std::shared_ptr<Calls> calls = std::make_shared<Calls>(sim.platform);
 };
 

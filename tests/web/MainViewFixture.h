@@ -1,12 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "sim/SimPlatform.h"
+#include "support/SimulatedShellTest.h"
 #include "web/MailView.h"
 
 namespace brindlow::test {
@@ -45,17 +43,15 @@ private:
 
 // The main web view on the simulated platform with its main window, as the launch makes them, and
 // nothing else started: no page loaded, no timer running.
-class MainView : public ::testing::Test {
+class MainView : public SimulatedShellTest {
 protected:
     MainView();
 
-    sim::SimWebView& page() { return *sim.engine.view(0); }
-    sim::SimWindow& window() { return *sim.app.window(0); }
+    sim::SimWebView& page() { return view(); }
     // The address the main web view shows, as a test sets it.
     void show(const std::string& address) { page().show(address); }
     const std::vector<std::string>& calls() const { return shell.calls; }
 
-    sim::SimPlatform sim;
     RecordingMailShell shell;
     std::shared_ptr<MailView> web;
     std::unique_ptr<Window> mainWindow;

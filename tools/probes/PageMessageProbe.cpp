@@ -97,7 +97,7 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
 }
 
 guint listen(SoupServer* server) {
-    GErrorOut error;
+    GErrorPtr error;
     soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out());
     if (error) g_error("listen: %s", error.get()->message);
     const auto uris = adoptList<GUri>(soup_server_get_uris(server));

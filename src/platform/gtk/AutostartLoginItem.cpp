@@ -95,7 +95,7 @@ bool AutostartLoginItem::registerApp() {
 
 bool AutostartLoginItem::unregisterApp() {
     auto file = Ref<GFile>::adopt(g_file_new_for_path(path_.c_str()));
-    GErrorOut error;
+    GErrorPtr error;
     if (g_file_delete(file.get(), nullptr, error.out())) return true;
     return error.matches(G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
 }

@@ -3,11 +3,13 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "platform/gtk/DesktopWindow.h"
 #include "platform/gtk/EngineWebView.h"
+#include "platform/gtk/LauncherEntryBadge.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -65,8 +67,8 @@ DesktopApplication::DesktopApplication(const std::string& appId, std::string ver
 }
 
 DesktopApplication::~DesktopApplication() {
-    if (settleActive_ != 0) g_source_remove(settleActive_);
-    if (tokenLapse_ != 0) g_source_remove(tokenLapse_);
+    settleActive_.stop();
+    tokenLapse_.stop();
     colourScheme_.reset();
     menu_.reset();
     connections_.clear();
@@ -139,21 +141,13 @@ void DesktopApplication::takeLaunchToken() {
 
 void DesktopApplication::useActivationToken(const std::string& token) {
     activationToken_ = token;
-    if (tokenLapse_ != 0) g_source_remove(tokenLapse_);
     // After whatever the events waiting now do with it: the core's own answers run at default priority.
-    tokenLapse_ = g_idle_add_full(G_PRIORITY_LOW, onTokenLapsed, this, nullptr);
+    tokenLapse_.idle([this] { activationToken_.reset(); }, G_PRIORITY_LOW);
 }
 
 std::optional<std::string> DesktopApplication::takeActivationToken() {
-    if (tokenLapse_ != 0) g_source_remove(std::exchange(tokenLapse_, 0));
+    tokenLapse_.stop();
     return std::exchange(activationToken_, std::nullopt);
-}
-
-gboolean DesktopApplication::onTokenLapsed(gpointer self) {
-    auto* me = static_cast<DesktopApplication*>(self);
-    me->tokenLapse_ = 0;
-    me->activationToken_.reset();
-    return G_SOURCE_REMOVE;
 }
 
 void DesktopApplication::onShutdown(GApplication*, gpointer self) {
@@ -186,16 +180,12 @@ void DesktopApplication::terminate() {
 }
 
 void DesktopApplication::setBadgeCount(std::int64_t count) {
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
-    if (!bus) return;
-    GVariantBuilder properties;
-    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
-    g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
-    const std::string entry = "application://" + appId_ + ".desktop";
-    g_dbus_connection_emit_signal(bus, nullptr, "/com/canonical/unity/launcherentry/brindlow",
-                                  "com.canonical.Unity.LauncherEntry", "Update",
-                                  g_variant_new("(sa{sv})", entry.c_str(), &properties), nullptr);
+    if (!badge_) {
+        GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+        if (!bus) return;
+        badge_ = std::make_unique<LauncherEntryBadge>(bus, "application://" + appId_ + ".desktop");
+    }
+    badge_->setCount(count);
 }
 
 StandardActions DesktopApplication::standardActions() {
@@ -293,14 +283,10 @@ void DesktopApplication::windowChanged(DesktopWindow*) {
     }
     // Focus moving between two of our windows passes through a moment with neither active: only a
     // lasting loss of focus makes the application inactive.
-    if (!nowActive && active_ && settleActive_ == 0) settleActive_ = g_timeout_add(250, onSettleActive, this);
-}
-
-gboolean DesktopApplication::onSettleActive(gpointer self) {
-    auto* me = static_cast<DesktopApplication*>(self);
-    me->settleActive_ = 0;
-    if (!me->isActive()) me->active_ = false;
-    return G_SOURCE_REMOVE;
+    if (!nowActive && active_ && !settleActive_.pending())
+        settleActive_.after(std::chrono::milliseconds(250), [this] {
+            if (!isActive()) active_ = false;
+        });
 }
 
 void DesktopApplication::refreshWindowList() {

@@ -10,6 +10,7 @@
 
 #include "platform/Application.h"
 #include "platform/gtk/GpuDrawing.h"
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/MenuBar.h"
 #include "platform/gtk/PortalColourScheme.h"
 #include "platform/gtk/Ref.h"
@@ -18,6 +19,7 @@
 namespace brindlow::gtk {
 
 class DesktopWindow;
+class LauncherEntryBadge;
 
 // The GtkApplication behind the core's Application contract: one instance per user (a second start
 // hands its addresses to the first, also over D-Bus activation), a menu bar, the launcher badge and
@@ -65,8 +67,6 @@ private:
     static void onOpen(GApplication* app, GFile** files, gint count, const char* hint, gpointer self);
     static void onShutdown(GApplication* app, gpointer self);
     static void onShowWindow(GSimpleAction* action, GVariant* parameter, gpointer self);
-    static gboolean onSettleActive(gpointer self);
-    static gboolean onTokenLapsed(gpointer self);
     // The start that asked for this activation handed over its startup id, if it had one.
     void takeLaunchToken();
     void hide();
@@ -83,13 +83,15 @@ private:
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<MenuBar> menu_;
     std::unique_ptr<PortalColourScheme> colourScheme_;
+    // Made with the first count, once the application is on the bus.
+    std::unique_ptr<LauncherEntryBadge> badge_;
     Ref<GSimpleAction> showWindow_;
     std::vector<DesktopWindow*> windows_;
     bool active_ = false;
     bool held_ = false;
-    guint settleActive_ = 0;
+    MainLoopSource settleActive_;
     std::optional<std::string> activationToken_;
-    guint tokenLapse_ = 0;
+    MainLoopSource tokenLapse_;
     // The windows "Hide" put away, shown again when the application is brought back.
     std::vector<DesktopWindow*> hiddenByHide_;
     std::vector<SignalConnection> connections_;

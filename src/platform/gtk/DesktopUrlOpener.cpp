@@ -15,7 +15,7 @@ using Launched = Once<void(bool)>;
 
 void onLaunched(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Launched> launched(static_cast<Launched*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     (*launched)(g_app_info_launch_default_for_uri_finish(result, error.out()) == TRUE);
 }
 
@@ -40,7 +40,7 @@ std::string fileUri(const std::string& path) {
 
 void onShown(GObject* source, GAsyncResult* result, gpointer folder) {
     GCharPtr parent(static_cast<char*>(folder));
-    GErrorOut error;
+    GErrorPtr error;
     auto reply = Ref<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
     if (!reply && parent) launch(fileUri(parent.get()));
 }

@@ -63,7 +63,7 @@ struct EngineCookieStore::Copy {
             copy->manager.get(), nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Call> call(static_cast<Call*>(data));
-                GErrorOut error;
+                GErrorPtr error;
                 const auto owned = adoptList<SoupCookie>(
                     webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out()));
                 std::vector<Cookie> list;

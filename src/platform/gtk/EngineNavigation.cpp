@@ -23,6 +23,8 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string_view>
 
 #include "platform/gtk/AnswerOnce.h"
@@ -315,20 +317,15 @@ void EngineWebView::load(const WebRequest& request) {
 }
 
 void EngineWebView::armTimeout(double seconds) {
-    if (loadTimeout_ != 0) g_source_remove(std::exchange(loadTimeout_, 0));
+    loadTimeout_.stop();
     timedOut_ = false;
     if (seconds <= 0) return;
-    loadTimeout_ = g_timeout_add_seconds(static_cast<guint>(seconds + 0.5), onLoadTimeout, this);
-}
-
-gboolean EngineWebView::onLoadTimeout(gpointer self) {
-    auto* me = static_cast<EngineWebView*>(self);
-    me->loadTimeout_ = 0;
     // The engine has no per-load time-out: a load still waiting for its page is stopped here and
     // reported as a time-out, not as a cancel.
-    me->timedOut_ = true;
-    webkit_web_view_stop_loading(me->view_.get());
-    return G_SOURCE_REMOVE;
+    loadTimeout_.afterWholeSeconds(std::chrono::seconds(std::lround(seconds)), [this] {
+        timedOut_ = true;
+        webkit_web_view_stop_loading(view_.get());
+    });
 }
 
 void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -336,7 +333,7 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     // While a form post is on its way, the only load reported is its POST's start.
     if (me->formPost_ && !(me->formPost_->let && event == WEBKIT_LOAD_STARTED)) return;
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
-        if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
+        me->loadTimeout_.stop();
         me->timedOut_ = false;
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
@@ -350,7 +347,7 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 
 gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, char*, GError* error, gpointer self) {
     auto* me = static_cast<EngineWebView*>(self);
-    if (me->loadTimeout_ != 0) g_source_remove(std::exchange(me->loadTimeout_, 0));
+    me->loadTimeout_.stop();
     const bool timedOut = std::exchange(me->timedOut_, false);
     // Only a load that never showed its page is a provisional failure; the engine's own error page
     // is never shown.

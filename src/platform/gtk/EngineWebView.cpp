@@ -173,7 +173,7 @@ void EngineWebView::filtered() {
 }
 
 EngineWebView::~EngineWebView() {
-    if (loadTimeout_ != 0) g_source_remove(loadTimeout_);
+    loadTimeout_.stop();
     connections_.clear();
     clientConnections_.clear();
     receiver_.reset();
@@ -390,7 +390,7 @@ void EngineWebView::askPeerConnections() {
 
 void EngineWebView::onPeerConnectionsAnswered(GObject* view, GAsyncResult* result, gpointer life) {
     const auto weak = std::unique_ptr<std::weak_ptr<Lifeline>>(static_cast<std::weak_ptr<Lifeline>*>(life));
-    GErrorOut error;
+    GErrorPtr error;
     const auto value = Ref<JSCValue>::adopt(
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
     auto alive = weak->lock();

@@ -14,6 +14,7 @@
 #include "platform/WebConfiguration.h"
 #include "platform/WebView.h"
 #include "platform/gtk/AnswerOnce.h"
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/PageMessageReceiver.h"
 #include "platform/gtk/Ref.h"
 #include "platform/gtk/SignalConnection.h"
@@ -154,7 +155,6 @@ private:
     // frame it cannot name, of no known origin, otherwise.
     FrameInfo dialogFrame(WebKitScriptDialogType type, const std::string& message);
 
-    static gboolean onLoadTimeout(gpointer self);
 
     // Peer connections, asked of the engine in the shell's own script world.
     void askPeerConnections();
@@ -204,7 +204,7 @@ private:
     std::optional<DialogAsk> dialogAsk_;
     bool filtered_ = false;
     std::vector<std::function<void()>> held_;
-    guint loadTimeout_ = 0;
+    MainLoopSource loadTimeout_;
     bool timedOut_ = false;
     bool startingDownload_ = false;
     std::optional<FormPost> formPost_;

@@ -12,7 +12,7 @@ ExtraAuthority::ExtraAuthority(const std::string& pemPath) {
 bool ExtraAuthority::vouchesFor(GTlsCertificate* certificate, const std::string& host) const {
     if (!database_ || !certificate || host.empty()) return false;
     auto identity = Ref<GSocketConnectable>::adopt(g_network_address_new(host.c_str(), 443));
-    GErrorOut error;
+    GErrorPtr error;
     const GTlsCertificateFlags problems =
         g_tls_database_verify_chain(database_.get(), certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
                                     identity.get(), nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, error.out());

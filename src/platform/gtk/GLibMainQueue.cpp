@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <utility>
+
+#include "platform/gtk/MainLoopSource.h"
 
 namespace brindlow::gtk {
 
@@ -10,56 +13,24 @@ namespace brindlow::gtk {
 struct GLibMainQueue::Queue {
     std::mutex mutex;
     std::deque<Once<void()>> work;
-    guint source = 0;
+    bool drainPending = false;
     bool closed = false;
 };
 
-namespace {
-
-// What a GLib timeout source carries: the timer's state, held weakly so a source that outlives its
-// handle by one dispatch finds nothing to run.
-struct TimerState {
-    std::function<void()> action;
-    bool repeats = false;
-    bool valid = true;
-    guint source = 0;
-};
-
-gboolean fireTimer(gpointer data) {
-    auto weak = *static_cast<std::weak_ptr<TimerState>*>(data);
-    auto state = weak.lock();
-    if (!state || !state->valid) return G_SOURCE_REMOVE;
-    if (!state->repeats) {
-        state->valid = false;
-        state->source = 0;
-    }
-    // The action may drop the last handle to this timer; keep the state alive through the call.
-    auto action = state->action;
-    action();
-    return state->repeats && state->valid ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-}
-
-void forgetTimer(gpointer data) {
-    std::unique_ptr<std::weak_ptr<TimerState>> owned(static_cast<std::weak_ptr<TimerState>*>(data));
-}
-
-}  // namespace
-
+// A timer is its source: pending until a one-shot begins to run or the timer is invalidated.
 class GLibMainQueue::GLibTimer final : public Timer {
 public:
-    explicit GLibTimer(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
+    GLibTimer() = default;
     GLibTimer(const GLibTimer&) = delete;
     GLibTimer& operator=(const GLibTimer&) = delete;
-    ~GLibTimer() override { invalidate(); }
+    ~GLibTimer() override = default;
 
-    void invalidate() override {
-        state_->valid = false;
-        if (state_->source != 0) g_source_remove(std::exchange(state_->source, 0));
-    }
-    bool isValid() const override { return state_->valid; }
+    MainLoopSource& source() { return source_; }
+    void invalidate() override { source_.stop(); }
+    bool isValid() const override { return source_.pending(); }
 
 private:
-    std::shared_ptr<TimerState> state_;
+    MainLoopSource source_;
 };
 
 GLibMainQueue::GLibMainQueue() : queue_(std::make_shared<Queue>()) {}
@@ -83,29 +54,27 @@ std::unique_ptr<Timer> GLibMainQueue::repeating(Seconds interval, std::function<
 }
 
 std::unique_ptr<Timer> GLibMainQueue::schedule(Seconds delay, bool repeats, std::function<void()> action) {
-    auto state = std::make_shared<TimerState>();
-    state->action = std::move(action);
-    state->repeats = repeats;
-    auto* weak = std::make_unique<std::weak_ptr<TimerState>>(state).release();
+    auto timer = std::make_unique<GLibTimer>();
+    const auto repeat = repeats ? MainLoopSource::Repeat::always : MainLoopSource::Repeat::once;
     const double clamped = std::max(0.0, delay);
     // Whole seconds use GLib's second-granular timeouts, which wake together with the rest of the
     // system instead of on their own.
     if (clamped >= 1 && std::floor(clamped) == clamped)
-        state->source = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, static_cast<guint>(clamped), fireTimer, weak,
-                                                   forgetTimer);
+        timer->source().afterWholeSeconds(std::chrono::seconds(std::lround(clamped)), std::move(action), repeat);
     else
-        state->source = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(clamped * 1000)),
-                                           fireTimer, weak, forgetTimer);
-    return std::make_unique<GLibTimer>(std::move(state));
+        timer->source().after(std::chrono::milliseconds(std::lround(clamped * 1000)), std::move(action), repeat);
+    return timer;
 }
 
 void GLibMainQueue::post(Once<void()> work) {
     std::lock_guard lock(queue_->mutex);
     if (queue_->closed) return;
     queue_->work.push_back(std::move(work));
-    if (queue_->source != 0) return;
+    if (queue_->drainPending) return;
+    // Never removed: the source holds the queue, and ends once it has drained it.
     auto* held = std::make_unique<std::shared_ptr<Queue>>(queue_).release();
-    queue_->source = g_idle_add_full(G_PRIORITY_DEFAULT, drain, held, release);
+    g_idle_add_full(G_PRIORITY_DEFAULT, drain, held, release);
+    queue_->drainPending = true;
 }
 
 gboolean GLibMainQueue::drain(gpointer data) {
@@ -114,7 +83,7 @@ gboolean GLibMainQueue::drain(gpointer data) {
     {
         std::lock_guard lock(queue.mutex);
         batch.swap(queue.work);
-        queue.source = 0;
+        queue.drainPending = false;
     }
     for (auto& work : batch) work();
     return G_SOURCE_REMOVE;

@@ -36,9 +36,9 @@ bool hasRenderNode(const std::string& deviceFolder) {
 
 std::optional<std::string> glRendererName(GdkDisplay* display) {
     if (!display) return std::nullopt;
-    GErrorOut notMade;
+    GErrorPtr notMade;
     const auto context = Ref<GdkGLContext>::adopt(gdk_display_create_gl_context(display, notMade.out()));
-    GErrorOut notRealised;
+    GErrorPtr notRealised;
     if (!context || !gdk_gl_context_realize(context.get(), notRealised.out())) return std::nullopt;
     gdk_gl_context_make_current(context.get());
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

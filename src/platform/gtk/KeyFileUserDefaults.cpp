@@ -26,7 +26,7 @@ std::string KeyFileUserDefaults::standardPath() {
 std::optional<std::string> KeyFileUserDefaults::raw(std::string_view key, const char* type) const {
     const std::string name(key);
     if (!g_key_file_has_key(file_.get(), type, name.c_str(), nullptr)) return std::nullopt;
-    GErrorOut error;
+    GErrorPtr error;
     std::string value = takeString(g_key_file_get_string(file_.get(), type, name.c_str(), error.out()));
     if (error) return std::nullopt;
     return value;

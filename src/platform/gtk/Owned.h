@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace brindlow::gtk {
 
@@ -20,7 +21,6 @@ struct FreeWith {
 // held by a Ref (Ref.h).
 using GCharPtr = std::unique_ptr<char, FreeWith<g_free>>;
 using GStrvPtr = std::unique_ptr<char*, FreeWith<g_strfreev>>;
-using GErrorPtr = std::unique_ptr<GError, FreeWith<g_error_free>>;
 
 // A GLib string result as text; "" for none. Takes ownership of the allocation.
 inline std::string takeString(char* text) {
@@ -28,22 +28,30 @@ inline std::string takeString(char* text) {
     return owned ? std::string(owned.get()) : std::string();
 }
 
-// Collects a GError out-parameter into an owner: `GErrorOut error; f(..., error.out());`.
-class GErrorOut {
+// Sole owner of a GError: one made here (`GErrorPtr error(g_error_new_literal(...))`), or one a
+// call reports through its out-parameter (`GErrorPtr error; f(..., error.out());`).
+class GErrorPtr {
 public:
-    GErrorOut() = default;
-    GErrorOut(const GErrorOut&) = delete;
-    GErrorOut& operator=(const GErrorOut&) = delete;
-    ~GErrorOut() {
-        if (error_) g_error_free(error_);
-    }
+    GErrorPtr() = default;
+    explicit GErrorPtr(GError* adopted) : error_(adopted) {}
+    GErrorPtr(const GErrorPtr&) = delete;
+    GErrorPtr& operator=(const GErrorPtr&) = delete;
+    ~GErrorPtr() { clear(); }
 
-    GError** out() { return &error_; }
-    const GError* get() const { return error_; }
+    // Where a call writes its error; an error held from before is freed first.
+    GError** out() {
+        clear();
+        return &error_;
+    }
+    GError* get() const { return error_; }
     explicit operator bool() const { return error_ != nullptr; }
     bool matches(GQuark domain, int code) const { return g_error_matches(error_, domain, code); }
 
 private:
+    void clear() {
+        if (error_) g_error_free(std::exchange(error_, nullptr));
+    }
+
     GError* error_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gtk/DesktopWindow.h"
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/PamPasswordCheck.h"
 
@@ -57,13 +58,13 @@ struct PasswordDialog {
     // The try being checked: the word of an earlier one is dropped.
     unsigned attempt = 0;
     bool checking = false;
-    guint limitSource = 0;
+    MainLoopSource limitWatch;
 
     void answer(bool confirmed) {
         if (!done) return;
         auto owed = std::move(done);
         checking = false;
-        if (limitSource != 0) g_source_remove(std::exchange(limitSource, 0));
+        limitWatch.stop();
         if (window) {
             // The entry lets go of the focus first, so its cursor stops before the window goes.
             gtk_window_set_focus(window, nullptr);
@@ -86,7 +87,7 @@ struct PasswordDialog {
     void checked(unsigned word, bool accepted) {
         if (!current(word)) return;
         checking = false;
-        if (limitSource != 0) g_source_remove(std::exchange(limitSource, 0));
+        limitWatch.stop();
         if (accepted || --triesLeft <= 0) {
             answer(accepted);
             return;
@@ -98,7 +99,6 @@ struct PasswordDialog {
 
     void tookTooLong(unsigned word) {
         if (!current(word)) return;
-        limitSource = 0;  // its source ends with this call
         answer(false);
     }
 
@@ -162,11 +162,6 @@ void runCheck(Check check) {
     check.running->fetch_sub(1);
 }
 
-struct LimitWatch {
-    Weak dialog;
-    unsigned attempt = 0;
-};
-
 // Takes the password out of the entry (which wipes its own copy) and checks it on a thread of its
 // own, within the time limit.
 void PasswordDialog::check(const Shared& self) {
@@ -189,15 +184,9 @@ void PasswordDialog::check(const Shared& self) {
         answer(false);
         return;
     }
-    limitSource = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(limit.count()),
-        +[](gpointer data) -> gboolean {
-            const auto& watch = *static_cast<LimitWatch*>(data);
-            if (const Shared dialog = watch.dialog.lock()) dialog->tookTooLong(watch.attempt);
-            return G_SOURCE_REMOVE;
-        },
-        std::make_unique<LimitWatch>(LimitWatch{self, attempt}).release(),
-        +[](gpointer data) { std::unique_ptr<LimitWatch> owned(static_cast<LimitWatch*>(data)); });
+    limitWatch.after(limit, [dialog = Weak(self), word = attempt] {
+        if (const Shared watched = dialog.lock()) watched->tookTooLong(word);
+    });
 }
 
 Shared& shared(gpointer data) { return *static_cast<Shared*>(data); }

@@ -20,7 +20,7 @@ SecretKeystore::SecretKeystore()
                                                          SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr))) {}
 
 KeystoreValue SecretKeystore::read(const KeystoreItem& item) const {
-    GErrorOut error;
+    GErrorPtr error;
     const auto found = adoptList<SecretRetrievable>(secret_password_search_sync(
         schema_.get(), static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
         error.out(), "service", item.service.c_str(), "account", item.account.c_str(), nullptr));
@@ -37,7 +37,7 @@ KeystoreValue SecretKeystore::read(const KeystoreItem& item) const {
 }
 
 bool SecretKeystore::add(const KeystoreItem& item, std::span<const std::uint8_t> secret) {
-    GErrorOut error;
+    GErrorPtr error;
     const auto existing = adoptList<SecretRetrievable>(
         secret_password_search_sync(schema_.get(), SECRET_SEARCH_ALL, nullptr, error.out(), "service",
                                     item.service.c_str(), "account", item.account.c_str(), nullptr));

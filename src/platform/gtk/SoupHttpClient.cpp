@@ -1,9 +1,11 @@
 #include "platform/gtk/SoupHttpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
+#include "platform/gtk/MainLoopSource.h"
 #include "platform/gtk/Owned.h"
 
 namespace brindlow::gtk {
@@ -18,7 +20,7 @@ struct SoupHttpClient::InFlight {
     Ref<SoupMessage> message;
     Ref<GCancellable> cancellable;
     Once<void(HttpReply)> done;
-    guint timeout = 0;
+    MainLoopSource timeout;
     bool timedOut = false;
     // Only for a request with a body limit: the body as read so far.
     std::size_t limit = 0;
@@ -73,7 +75,10 @@ void SoupHttpClient::send(const HttpRequest& request, Once<void(HttpReply)> done
     }
     if (!request.followsRedirects) soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     if (request.timeout > 0)
-        call->timeout = g_timeout_add(static_cast<guint>(std::lround(request.timeout * 1000)), onTimeout, call.get());
+        call->timeout.after(std::chrono::milliseconds(std::lround(request.timeout * 1000)), [call = call.get()] {
+            call->timedOut = true;
+            g_cancellable_cancel(call->cancellable.get());
+        });
 
     state_->inFlight.insert(call->cancellable.get());
     GCancellable* cancellable = call->cancellable.get();
@@ -88,7 +93,7 @@ void SoupHttpClient::send(const HttpRequest& request, Once<void(HttpReply)> done
 
 void SoupHttpClient::onSent(GObject* session, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     call->stream = Ref<GInputStream>::adopt(soup_session_send_finish(SOUP_SESSION(session), result, error.out()));
     if (!call->stream) {
         auto reply = failure(*call, error.get());
@@ -117,7 +122,7 @@ void SoupHttpClient::readMore(std::unique_ptr<InFlight> call) {
 
 void SoupHttpClient::onRead(GObject* stream, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     auto piece = Ref<GBytes>::adopt(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
     if (!piece) {
         auto reply = failure(*call, error.get());
@@ -146,7 +151,7 @@ HttpReply SoupHttpClient::failure(const InFlight& call, const GError* error) {
 }
 
 void SoupHttpClient::deliver(std::unique_ptr<InFlight> call, HttpReply reply) {
-    if (call->timeout != 0) g_source_remove(call->timeout);
+    call->timeout.stop();
     if (auto state = call->state.lock()) state->inFlight.erase(call->cancellable.get());
     // A body left unread is not waited for: the connection goes with the stream.
     if (call->stream) g_cancellable_cancel(call->cancellable.get());
@@ -154,17 +159,9 @@ void SoupHttpClient::deliver(std::unique_ptr<InFlight> call, HttpReply reply) {
     mainQueue->post([done = std::move(call->done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
 }
 
-gboolean SoupHttpClient::onTimeout(gpointer data) {
-    auto* call = static_cast<InFlight*>(data);
-    call->timeout = 0;
-    call->timedOut = true;
-    g_cancellable_cancel(call->cancellable.get());
-    return G_SOURCE_REMOVE;
-}
-
 void SoupHttpClient::onReplied(GObject* session, GAsyncResult* result, gpointer data) {
     std::unique_ptr<InFlight> call(static_cast<InFlight*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     auto body = Ref<GBytes>::adopt(soup_session_send_and_read_finish(SOUP_SESSION(session), result, error.out()));
     HttpReply reply;
     if (body) {

@@ -44,7 +44,6 @@ private:
     static void onRead(GObject* stream, GAsyncResult* result, gpointer call);
     static void deliver(std::unique_ptr<InFlight> call, HttpReply reply);
     static HttpReply failure(const InFlight& call, const GError* error);
-    static gboolean onTimeout(gpointer call);
 
     MainQueue& mainQueue_;
     Ref<SoupSession> session_;

@@ -14,9 +14,10 @@ struct WebAppAddresses {
     std::optional<Url> site;
     std::string appDomain;
 
-    // True for an address on the home origin or the company-site domain.
+    // True for one of the app's own addresses (SiteDoor::own, the rule isLocal applies). A home
+    // address that did not parse leaves the company-site domain alone.
     bool owns(const std::optional<Url>& url) const {
-        return (site && SiteDoor::isHome(url, *site)) || SiteDoor::inApp(url, appDomain);
+        return site ? SiteDoor::own(url, *site, appDomain) : SiteDoor::inApp(url, appDomain);
     }
     // True for the app's sign-in, sign-out and connect pages, where only the main frame goes.
     bool door(const std::optional<Url>& url) const { return site && SiteDoor::door(url, *site, appDomain); }

@@ -14,8 +14,8 @@ WindowFrames WindowFrames::standard() {
 std::optional<WindowFrame> WindowFrames::load(const std::string& name) const {
     auto file = Ref<GKeyFile>::adopt(g_key_file_new());
     if (!g_key_file_load_from_file(file.get(), path_.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
-    GErrorOut widthError;
-    GErrorOut heightError;
+    GErrorPtr widthError;
+    GErrorPtr heightError;
     WindowFrame frame;
     frame.width = g_key_file_get_integer(file.get(), name.c_str(), "width", widthError.out());
     frame.height = g_key_file_get_integer(file.get(), name.c_str(), "height", heightError.out());

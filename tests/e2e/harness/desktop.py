@@ -10,6 +10,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+from . import session  # noqa: E402
 from .settings import PYTHON  # noqa: E402
 from .wait import wait_for  # noqa: E402
 
@@ -37,13 +38,7 @@ class Desktop:
         return self
 
     def stop(self, timeout: float = 10):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        session.stop(self.process, timeout)
         self.process = None
 
     def owned(self, name: str) -> bool:

@@ -14,6 +14,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+from . import session  # noqa: E402
 from .libraries import multiarch_library  # noqa: E402
 from .wait import wait_for  # noqa: E402
 
@@ -78,13 +79,7 @@ class Keyring:
                       Gio.DBusCallFlags.NONE, 10000, None)
 
     def stop(self, timeout: float = 10):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        session.stop(self.process, timeout)
         self.process = None
 
 

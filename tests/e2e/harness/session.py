@@ -111,14 +111,17 @@ def on_private_bus(command: list) -> list:
 
 
 def stop(process: subprocess.Popen, timeout: float = 10):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    """Ends `process` if it still runs: SIGTERM, then SIGKILL after `timeout`. Its exit status, if any."""
+    if process is None:
+        return None
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return process.returncode
 
 
 def become_subreaper():

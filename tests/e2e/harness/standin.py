@@ -1,7 +1,6 @@
 """Starting, steering and stopping the stand-in web app from a test."""
 
 import json
-import signal
 import ssl
 import subprocess
 import urllib.error
@@ -10,6 +9,7 @@ import urllib.request
 from pathlib import Path
 from typing import Optional
 
+from . import session
 from .settings import PYTHON, REPO
 from .wait import wait_for
 
@@ -41,16 +41,7 @@ class StandIn:
         return self
 
     def stop(self, timeout: float = 10) -> Optional[int]:
-        if self.process is None:
-            return None
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        code, self.process = self.process.returncode, None
+        code, self.process = session.stop(self.process, timeout), None
         return code
 
     @property

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
 #include "main/StartupSettings.h"
 #include "platform/gtk/AutostartLoginItem.h"
 #include "platform/gtk/ContentFilters.h"
@@ -16,7 +17,9 @@
 #include "platform/gtk/Owned.h"
 #include "platform/gtk/PageMessageAdmission.h"
 #include "platform/gtk/PageMessageWire.h"
+#include "platform/gtk/WebAppAddresses.h"
 #include "platform/gtk/extension/SerialisedOrigin.h"
+#include "site/Classification.h"
 
 namespace brindlow::gtk {
 namespace {
@@ -78,6 +81,56 @@ TEST(DoorPatterns, EveryDoorAsTheEngineWritesItIsMatchedAndNoOtherPageOfTheApp) 
         EXPECT_EQ(webApp.door(Url::parse(c.uri)), c.door) << c.name;
         EXPECT_EQ(doors.match(c.uri), c.matched) << c.name;
     }
+}
+
+// The extension and the UI process tell the app's own addresses by WebAppAddresses, the core by
+// isLocal: both apply one rule, so they answer alike.
+TEST(WebAppAddresses, OwnsWhatTheCoreCallsLocal) {
+    installSettings(Settings{.site = *Url::parse("https://app.example.com/"),
+                             .appDomain = "example.net",
+                             .newestMac = std::nullopt,
+                             .macDownload = std::nullopt,
+                             .attachments = "/tmp/brindlow-test/Attachments",
+                             .appId = "test.brindlow.Desktop",
+                             .keychainService = "test.brindlow",
+                             .buildNumber = ""});
+    const Settings& installed = settings();
+    const WebAppAddresses webApp{installed.site, installed.appDomain};
+    struct Case {
+        const char* name;
+        const char* url;  // null: absent
+        bool own;
+    };
+    const std::vector<Case> cases{
+        {"absent", nullptr, false},
+        {"home origin", "https://app.example.com/inbox?x=1", true},
+        {"home origin, no path", "https://app.example.com", true},
+        {"home host in capitals", "https://APP.example.com/", false},
+        {"bare company-site domain", "https://example.net/", true},
+        {"company site", "https://acme.example.net/mail/7", true},
+        {"a host two labels down the domain", "https://a.acme.example.net/", true},
+        {"home host over http", "http://app.example.com/", false},
+        {"home host with its port written", "https://app.example.com:443/", false},
+        {"company site with a port", "https://acme.example.net:444/", false},
+        {"company site over http", "http://acme.example.net/", false},
+        {"sibling of home", "https://evil.example.com/", false},
+        {"domain as a suffix of another", "https://acmeexample.net/", false},
+        {"domain as a label of another", "https://example.net.evil.org/", false},
+        {"mail address", "mailto:agent@example.net", false},
+        {"about page", "about:blank", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Url> url = c.url ? Url::parse(c.url) : std::nullopt;
+        if (c.url) {
+            ASSERT_TRUE(url) << c.name;
+        }
+        EXPECT_EQ(isLocal(url), c.own) << c.name;
+        EXPECT_EQ(webApp.owns(url), c.own) << c.name;
+    }
+    // Without a home address that parsed (the extension's init data), the company sites remain.
+    const WebAppAddresses withoutHome{std::nullopt, "example.net"};
+    EXPECT_TRUE(withoutHome.owns(Url::parse("https://acme.example.net/")));
+    EXPECT_FALSE(withoutHome.owns(Url::parse("https://app.example.com/")));
 }
 
 TEST(NestedDocumentRules, BlockChildFrameDocumentsOfEachPattern) {

@@ -113,7 +113,7 @@ std::optional<OriginParts> trueOrigin(const ExtensionState& state, double docume
 
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    GErrorOut error;
+    GErrorPtr error;
     auto reply = Ref<WebKitUserMessage>::adopt(
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, error.out()));
     // A message the view dropped gets no answer: the page's promise stays pending.

@@ -19,7 +19,7 @@ namespace {
 
 using State = KeystoreValue::State;
 using gtk::adoptList;
-using gtk::GErrorOut;
+using gtk::GErrorPtr;
 using gtk::Ref;
 const std::string service = "com.example.Brindlow.hushvault-key";
 
@@ -40,7 +40,7 @@ bool storeText(const std::string& account, const char* text) {
 // for that: the Secret Service's Unlock would need a prompt, which the session does not have. The
 // password goes over a "plain" session, which is all a private test bus needs.
 bool unlockDefaultCollection() {
-    GErrorOut error;
+    GErrorPtr error;
     const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
     if (!secrets) return false;
     const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
@@ -48,7 +48,7 @@ bool unlockDefaultCollection() {
     if (!collection) return false;
     GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(secrets.get()));
     const auto call = [bus](const char* path, const char* interface, const char* method, GVariant* parameters) {
-        GErrorOut failed;
+        GErrorPtr failed;
         return Ref<GVariant>::adopt(g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", path, interface, method,
                                                                 parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                                                                 nullptr, failed.out()));
@@ -121,7 +121,7 @@ TEST_F(KeyringStore, TheSoftwareKeyIsKept32BytesInTheDefaultCollectionAndLoadsAg
     ASSERT_EQ(stored.state, State::found);
     EXPECT_EQ(stored.bytes.size(), 32U);
 
-    GErrorOut error;
+    GErrorPtr error;
     const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
     ASSERT_TRUE(secrets);
     const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
@@ -161,7 +161,7 @@ TEST_F(KeyringStore, ALockedCollectionReadsAsUnreadableAndGetsNoNewKey) {
     const auto made = HushvaultKey::load(on, true, std::nullopt);
     ASSERT_TRUE(made);
 
-    GErrorOut error;
+    GErrorPtr error;
     const auto secrets = Ref<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
     ASSERT_TRUE(secrets);
     const auto collection = Ref<SecretCollection>::adopt(secret_collection_for_alias_sync(
