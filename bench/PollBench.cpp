@@ -295,8 +295,7 @@ void downloadSome(Downloads& downloads, StartingShell& shell, std::int64_t pass)
 }
 
 std::size_t downloadEntries(const Downloads& downloads) {
-    return downloads.openWhenDone.size() + downloads.landed.size() + downloads.fetching.size() +
-           downloads.fileNames.size();
+    return downloads.held() + downloads.fetchingCount();
 }
 
 std::string soakEntry(int company, std::int64_t pass) {

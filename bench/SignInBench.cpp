@@ -45,10 +45,12 @@ void CallbackToRedeemLoad(benchmark::State& state) {
     auto signIn = std::make_shared<SignIn>(sim.platform, shell);
     const std::vector<Url> callback = {*Url::parse(
         "brindlow://signed-in?ticket=T1cket_-T1cket_-T1cket_-T1cket_-T1cket_-abc&company=0123456789abcdef")};
-    const Url start = *Url::parse("https://app.example.com/door/login?app=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    const Url loginPage = *Url::parse("https://app.example.com/door/login");
     for (auto _ : state) {
         state.PauseTiming();
-        signIn->pendingSignIn = SignIn::PendingSignIn{start, Secret("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")};
+        // A sign-in waiting for the browser, started as the sign-in page would start it.
+        signIn->signIn(loginPage);
+        sim.loop.runPosted();
         view.loads.clear();
         sim.log.clear();
         sim.cookies.set.clear();

@@ -61,7 +61,7 @@ public:
         if (!url) return;
         signIn_->signIn(*url);
         sim_.loop.runPosted();
-        if (signIn_->pendingSignIn) ++started_;
+        if (signIn_->pendingSignIn()) ++started_;
     }
 
     void connect(std::string_view page) {
@@ -77,8 +77,8 @@ public:
 
     // The system hands over these addresses at once.
     void open(const std::vector<Url>& urls) {
-        const bool pending = signIn_->pendingSignIn.has_value();
-        const std::string verifier = pending ? signIn_->pendingSignIn->verifier.text() : std::string();
+        const bool pending = signIn_->pendingSignIn().has_value();
+        const std::string verifier = pending ? signIn_->pendingSignIn()->verifier.text() : std::string();
         const int redeemsBefore = shell_->redeems;
         const std::size_t loadsBefore = shell_->loads.size();
         signIn_->open(urls);
@@ -87,7 +87,7 @@ public:
         // At most one redeem per pending sign-in, and it spends it.
         const int redeemed = shell_->redeems - redeemsBefore;
         FUZZ_CHECK(redeemed <= (pending ? 1 : 0));
-        if (redeemed == 1) FUZZ_CHECK(!signIn_->pendingSignIn);
+        if (redeemed == 1) FUZZ_CHECK(!signIn_->pendingSignIn());
         FUZZ_CHECK(shell_->redeems <= started_);
 
         static const std::regex form("ticket=[A-Za-z0-9_-]{43}&verifier=([A-Za-z0-9_-]{43})");

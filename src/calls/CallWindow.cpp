@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "platform/Weakly.h"
 #include "site/Classification.h"
+#include "site/PageMessages.h"
 
 namespace brindlow {
 
@@ -58,8 +59,8 @@ WebConfiguration CallWindow::callConfiguration() {
     const std::weak_ptr<ScriptMessageHandler> handler = weak_from_this();
     WebConfiguration configuration;
     configuration.handlers = {
-        {"callLeft", ContentWorld::defaultClient, false, handler},
-        {"callOn", ContentWorld::defaultClient, false, handler},
+        {std::string(handlerName(PageMessage::callLeft)), ContentWorld::defaultClient, false, handler},
+        {std::string(handlerName(PageMessage::callOn)), ContentWorld::defaultClient, false, handler},
     };
     configuration.userScripts = {{leaveCloses, InjectionTime::documentEnd, true, ContentWorld::defaultClient}};
     configuration.applicationNameForUserAgent = applicationName;
@@ -75,17 +76,17 @@ WebConfiguration CallWindow::callConfiguration() {
 
 std::shared_ptr<CallWindow> CallWindow::make(Platform& platform, const Url& url, Closed closed) {
     auto self = std::make_shared<CallWindow>(platform, url, std::move(closed));
-    self->web = platform.web.makeWebView(self->callConfiguration());
-    self->window = platform.app.makeWindow(callWindowSpec(), *self->web);
-    self->web->setNavigationDelegate(self);
-    self->web->setUIDelegate(self);
-    self->window->setDelegate(self);
-    self->titleWatch = self->web->observeTitle(weakly(self, [](CallWindow& me, const std::optional<std::string>& title) {
-        me.window->setTitle(title && !title->empty() ? *title : std::string(untitled));
+    self->web_ = platform.web.makeWebView(self->callConfiguration());
+    self->window_ = platform.app.makeWindow(callWindowSpec(), *self->web_);
+    self->web_->setNavigationDelegate(self);
+    self->web_->setUIDelegate(self);
+    self->window_->setDelegate(self);
+    self->titleWatch_ = self->web_->observeTitle(weakly(self, [](CallWindow& me, const std::optional<std::string>& title) {
+        me.window_->setTitle(title && !title->empty() ? *title : std::string(untitled));
     }));
-    self->web->load(WebRequest(url));
-    self->window->makeKeyAndOrderFront();
-    self->web->peerConnections(weakly(self, [](CallWindow& me, bool available) {
+    self->web_->load(WebRequest(url));
+    self->window_->makeKeyAndOrderFront();
+    self->web_->peerConnections(weakly(self, [](CallWindow& me, bool available) {
         if (!available && !me.hasClosed_) me.offerBrowser();
     }));
     return self;
@@ -100,15 +101,15 @@ bool CallWindow::mine(const std::optional<Url>& url) const {
 
 void CallWindow::keepAwake(bool on) {
     if (on) {
-        if (!awake) awake = platform_.keepAwake.begin("A Brindlow call");
+        if (!awake_) awake_ = platform_.keepAwake.begin("A Brindlow call");
     } else {
-        awake.reset();
+        awake_.reset();
     }
 }
 
 void CallWindow::didReceive(const ScriptMessage& message) {
     if (!message.frameInfo.isMainFrame) return;
-    if (message.name == "callOn") {
+    if (pageMessage(message.name) == PageMessage::callOn) {
         keepAwake(message.body.is_boolean() && message.body.get<bool>());
         return;
     }
@@ -116,7 +117,7 @@ void CallWindow::didReceive(const ScriptMessage& message) {
 }
 
 void CallWindow::closeSoon() {
-    platform_.mainQueue.post(weakly(shared_from_this(), [](CallWindow& me) { me.window->performClose(); }));
+    platform_.mainQueue.post(weakly(shared_from_this(), [](CallWindow& me) { me.window_->performClose(); }));
 }
 
 void CallWindow::decideActionPolicy(WebView&, const NavigationAction& action, Once<void(ActionPolicy)> decision) {
@@ -144,10 +145,10 @@ void CallWindow::provisionalNavigationFailed(WebView&, const NavigationError&) {
 // A dead page never keeps the computer awake; the reloaded page reports its call anew. It is
 // reloaded after a wait that grows while it keeps dying soon after.
 void CallWindow::contentProcessEnded(WebView&) {
-    awake.reset();
+    awake_.reset();
     const Seconds wait = crashes_.died(platform_.clock.now());
     reload_ = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](CallWindow& me) {
-                                           if (!me.hasClosed_) me.web->reload();
+                                           if (!me.hasClosed_) me.web_->reload();
                                        }));
 }
 
@@ -163,13 +164,13 @@ void CallWindow::newWindowRequested(WebView&, const NavigationAction& action) {
 // to the call page itself or to no one. What of the screen is shared, the desktop asks the user.
 void CallWindow::requestMediaCapture(WebView&, const SecurityOrigin& origin, const FrameInfo& frame, MediaCaptureType,
                                      Once<void(PermissionDecision)> decision) {
-    const bool granted = frame.isMainFrame && mine(frame.request) && mine(web->url()) && origin.protocol == "https" &&
+    const bool granted = frame.isMainFrame && mine(frame.request) && mine(web_->url()) && origin.protocol == "https" &&
                          origin.host == host && (origin.port == 0 || origin.port == 443);
     decision(granted ? PermissionDecision::grant : PermissionDecision::deny);
 }
 
 bool CallWindow::runConfirm(WebView&, const std::string& message, const FrameInfo&, Once<void(bool)> done) {
-    window->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = {"OK", "Cancel"}},
+    window_->showAlert(AlertSheet{.message = message, .informative = {}, .buttons = {"OK", "Cancel"}},
                       [done = std::move(done)](std::optional<std::size_t> button) mutable { done(button == 0U); });
     return true;
 }
@@ -186,16 +187,16 @@ void CallWindow::windowWillClose(Window&) {
     // A window closes once; a close asked for again (a late message, the user) finds it closed.
     if (hasClosed_) return;
     hasClosed_ = true;
-    titleWatch.reset();
-    web->removeAllScriptMessageHandlers();
-    awake.reset();
+    titleWatch_.reset();
+    web_->removeAllScriptMessageHandlers();
+    awake_.reset();
     // Ends the call page, and with it its camera and microphone.
-    web->load(WebRequest(*Url::parse("about:blank")));
+    web_->load(WebRequest(*Url::parse("about:blank")));
     grace_ = platform_.timers.oneShot(grace, weakly(shared_from_this(), [](CallWindow& me) { me.closed(me); }));
 }
 
 void CallWindow::offerBrowser() {
-    window->showBanner(browserOffer(), weakly(shared_from_this(), [](CallWindow& me, std::size_t button) {
+    window_->showBanner(browserOffer(), weakly(shared_from_this(), [](CallWindow& me, std::size_t button) {
                            if (button == 0) me.continueInBrowser();
                        }));
 }
@@ -203,9 +204,9 @@ void CallWindow::offerBrowser() {
 void CallWindow::continueInBrowser() {
     if (hasClosed_) return;
     // The call as the page shows it now, which may have moved on within the call.
-    const std::optional<Url> shown = web->url();
+    const std::optional<Url> shown = web_->url();
     platform_.opener.open(mine(shown) ? *shown : opened_);
-    window->performClose();
+    window_->performClose();
 }
 
 }  // namespace brindlow

@@ -80,14 +80,21 @@ public:
     // Hands the call's address to the default browser and closes the window.
     void continueInBrowser();
 
-    // ---- State ----
-    std::unique_ptr<Window> window;
-    std::unique_ptr<WebView> web;
+    // ---- For Calls ----
+    // The address its view shows.
+    std::optional<Url> url() const { return web_->url(); }
+    // Brings the window to the front and makes it key.
+    void raise() { window_->makeKeyAndOrderFront(); }
+    // Closes the window as the user would.
+    void close() { window_->performClose(); }
+
+    // ---- What the call window holds (read-only) ----
+    const WebView& web() const { return *web_; }
     // Host of the address the window was opened for; empty if it had none.
     const std::string host;
-    std::unique_ptr<Observation> titleWatch;
-    // The running keep-awake activity, if any.
-    std::unique_ptr<AwakeToken> awake;
+    // Whether the keep-awake activity runs, and whether the view's title is still followed.
+    bool keepsAwake() const { return awake_ != nullptr; }
+    bool watchesTitle() const { return titleWatch_ != nullptr; }
     const Closed closed;
 
 private:
@@ -96,6 +103,11 @@ private:
     void closeSoon();
 
     Platform& platform_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<WebView> web_;
+    std::unique_ptr<Observation> titleWatch_;
+    // The running keep-awake activity, if any.
+    std::unique_ptr<AwakeToken> awake_;
     // The address the window was opened for.
     Url opened_;
     bool hasClosed_ = false;

@@ -20,12 +20,12 @@ public:
     void openCall(const Url& url);
     void closeCalls();
 
-    // ---- State ----
     // Open call windows, oldest first; each stays until 2 seconds after it closed.
-    std::vector<std::shared_ptr<CallWindow>> calls;
+    const std::vector<std::shared_ptr<CallWindow>>& calls() const { return calls_; }
 
 private:
     Platform& platform_;
+    std::vector<std::shared_ptr<CallWindow>> calls_;
 };
 
 }  // namespace brindlow

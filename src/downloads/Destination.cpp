@@ -17,8 +17,8 @@ constexpr std::uint64_t mostNamesTried = 1000;
 
 void Downloads::decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse&,
                                   const std::string& suggestedName, Once<void(std::optional<std::string>)> path) {
-    const Download::Identity id = download->identity();
-    const bool attachment = openWhenDone.contains(id);
+    Held& held = hold(download);
+    const bool attachment = held.part.has_value();
     std::optional<std::string> folder = attachment ? std::optional<std::string>(settings().attachments + "/" +
                                                                                  platform_.random.uuid())
                                                    : platform_.files.downloadsDirectory();
@@ -30,7 +30,7 @@ void Downloads::decideDestination(const std::shared_ptr<Download>& download, con
     platform_.files.createDirectories(*folder);
 
     const std::string name = fileNameFor(suggestedName);
-    fileNames[id] = name;
+    held.fileName = name;
 
     const auto taken = takeName(*folder, name);
     if (!taken) {
@@ -40,9 +40,7 @@ void Downloads::decideDestination(const std::shared_ptr<Download>& download, con
         path(std::nullopt);
         return;
     }
-    if (attachment) openWhenDone[id] = taken->path;
-    landed[id] = taken->path;
-    madeFiles_[id] = taken->identity;
+    held.landed = *taken;
     path(taken->path);
 }
 

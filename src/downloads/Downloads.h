@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Url.h"
+#include "downloads/DownloadStage.h"
 #include "platform/Platform.h"
 
 namespace brindlow {
@@ -33,37 +34,43 @@ public:
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
 
-    // ---- Starting ----
+    // ---- Starting (Downloads.cpp) ----
     // The page opened an email's attachment part: fetch it, unless it is being fetched already.
     void fetch(const Url& part);
     // A response of the main web view became this download (a plain download).
     void took(const std::shared_ptr<Download>& download);
 
-    // ---- Destination and marking ----
+    // ---- Destination (Destination.cpp) and marking (Marking.cpp) ----
     void decideDestination(const std::shared_ptr<Download>& download, const DownloadResponse& response,
                            const std::string& suggestedName, Once<void(std::optional<std::string>)> path) override;
     // Marks a finished file as downloaded from `source`; true when the marks are on the file after.
     bool markDownloaded(const std::string& file, const std::optional<Url>& source);
 
-    // ---- Progress and completion ----
-    void tellPage(const std::string& stage, const std::shared_ptr<Download>& download);
+    // ---- Progress (Progress.cpp) ----
+    void tellPage(DownloadStage stage, const std::shared_ptr<Download>& download);
     void watchProgress();
+
+    // ---- Completion (Completion.cpp) ----
     void finished(const std::shared_ptr<Download>& download);
     void didFinish(const std::shared_ptr<Download>& download) override;
     void didFail(const std::shared_ptr<Download>& download) override;
 
-    // ---- State ----
+    // ---- What the downloads hold, read-only (Downloads.cpp) ----
+    // The attachment download running for the part's address as the page asked for it; null when none runs.
+    std::shared_ptr<Download> fetching(const std::string& part) const;
+    // How many attachment downloads run.
+    std::size_t fetchingCount() const { return fetching_.size(); }
     // Attachment downloads only: the attachment's address (absolute text) from the start, then the
     // path of the file it lands in once that is chosen.
-    std::map<Download::Identity, std::string> openWhenDone;
-    // The file chosen for each download (both kinds).
-    std::map<Download::Identity, std::string> landed;
-    // Attachment downloads in progress, by the part's address as the page asked for it.
-    std::map<std::string, std::shared_ptr<Download>> fetching;
-    // The name taken for each download, before any number added against a collision.
-    std::map<Download::Identity, std::string> fileNames;
-    // Ticks once a second while attachment downloads run.
-    std::unique_ptr<Timer> progressTimer;
+    std::optional<std::string> openWhenDone(Download::Identity id) const;
+    // The file chosen for the download (both kinds).
+    std::optional<std::string> landed(Download::Identity id) const;
+    // The name taken for the download, before any number added against a collision.
+    std::optional<std::string> fileName(Download::Identity id) const;
+    // How many downloads are held: from the moment each is handed over until it ends.
+    std::size_t held() const { return held_.size(); }
+    // Whether the progress timer runs.
+    bool progressRuns() const { return progressTimer_ != nullptr; }
 
 private:
     // A file made for a download to land in.
@@ -71,31 +78,48 @@ private:
         std::string path;
         FileIdentity identity;
     };
-    // A running download, with what it had received at the last look and for how long since then
-    // it received nothing.
-    struct Watched {
+    // What is known of one download, from the moment it is handed over until it ends.
+    struct Held {
         std::shared_ptr<Download> download;
+        // Attachment downloads only: the part's address (absolute text) as the page asked for it.
+        std::optional<std::string> part;
+        // The name taken, before any number added against a collision; forgotten once it ends.
+        std::optional<std::string> fileName;
+        // The file made for it to land in: a failed one's is removed while still empty.
+        std::optional<Taken> landed;
+        // What it had received at the last look for stalls, and for how long since then it received nothing.
         std::int64_t received = 0;
         Seconds quiet = 0;
     };
 
-    void started(const std::string& key, const std::shared_ptr<Download>& download);
+    // ---- Downloads.cpp ----
+    // The record of a download handed over; made when first seen.
+    Held& hold(const std::shared_ptr<Download>& download);
+    const Held* find(Download::Identity id) const;
+    void started(const std::string& part, const std::shared_ptr<Download>& download);
+    // ---- Progress.cpp ----
     void tellProgress();
     bool isFetching(const std::shared_ptr<Download>& download) const;
+    // ---- Destination.cpp ----
     std::optional<Taken> takeName(const std::string& folder, const std::string& name);
+    // ---- Completion.cpp ----
+    std::optional<Held> ended(const std::shared_ptr<Download>& download, DownloadStage stage);
     void open(const std::string& file);
     // ---- Stalls (Stalls.cpp) ----
     void watch(const std::shared_ptr<Download>& download);
-    void unwatch(const std::shared_ptr<Download>& download);
+    void unwatch();
     void lookForStalls();
     void stalled(const std::shared_ptr<Download>& download);
 
     Platform& platform_;
     Shell& shell_;
-    // The file made for each download, until it ends: a failed one's is removed while still empty.
-    std::map<Download::Identity, FileIdentity> madeFiles_;
-    // Every running download, from the moment it is handed over until it ends.
-    std::map<Download::Identity, Watched> watched_;
+    // Every download handed over, until it ends.
+    std::map<Download::Identity, Held> held_;
+    // Attachment downloads in progress, by the part's address as the page asked for it: the source
+    // of the page's events.
+    std::map<std::string, Download::Identity> fetching_;
+    // Ticks once a second while attachment downloads run.
+    std::unique_ptr<Timer> progressTimer_;
     // Looks at the running downloads every few seconds while any runs.
     std::unique_ptr<Timer> stallTimer_;
 };

@@ -14,21 +14,22 @@ constexpr Seconds lookEvery = 5.0;
 // The engine gives a download no time-out of its own: a server that stops sending, and keeps the
 // connection open, would hold it, its file and the page's progress for ever.
 void Downloads::watch(const std::shared_ptr<Download>& download) {
-    watched_[download->identity()] = Watched{download, download->receivedBytes(), 0};
+    Held& held = hold(download);
+    held.received = download->receivedBytes();
+    held.quiet = 0;
     if (!stallTimer_)
         stallTimer_ = platform_.timers.repeating(lookEvery, weakly(shared_from_this(), [](Downloads& self) {
                                                      self.lookForStalls();
                                                  }));
 }
 
-void Downloads::unwatch(const std::shared_ptr<Download>& download) {
-    watched_.erase(download->identity());
-    if (watched_.empty()) stallTimer_.reset();
+void Downloads::unwatch() {
+    if (held_.empty()) stallTimer_.reset();
 }
 
 void Downloads::lookForStalls() {
     std::vector<std::shared_ptr<Download>> stalls;
-    for (auto& [id, watched] : watched_) {
+    for (auto& [id, watched] : held_) {
         const std::int64_t received = watched.download->receivedBytes();
         if (received != watched.received) {
             watched.received = received;

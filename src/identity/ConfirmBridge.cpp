@@ -28,28 +28,28 @@ void ConfirmBridge::didReceive(const ScriptMessage& message, ScriptReply reply) 
         answer(std::move(request), std::move(context), std::move(reply));
         return;
     }
-    waiting.push_back({std::move(request), std::move(reply)});
-    if (!asking) confirmNext();
+    waiting_.push_back({std::move(request), std::move(reply)});
+    if (!asking_) confirmNext();
 }
 
 void ConfirmBridge::confirmNext() {
-    if (waiting.empty()) return;
+    if (waiting_.empty()) return;
     Window* window = shell_.mainWindow();
     if (!window) {
         confirmed(false);
         return;
     }
-    asking = true;
-    platform_.ownerConfirmation.confirm(*window, reason(waiting.front().request),
+    asking_ = true;
+    platform_.ownerConfirmation.confirm(*window, reason(waiting_.front().request),
                                         weakly(shared_from_this(), [](ConfirmBridge& bridge, bool confirmed) {
                                             bridge.confirmed(confirmed);
                                         }));
 }
 
 void ConfirmBridge::confirmed(bool confirmed) {
-    asking = false;
-    Waiting done = std::move(waiting.front());
-    waiting.pop_front();
+    asking_ = false;
+    Waiting done = std::move(waiting_.front());
+    waiting_.pop_front();
     if (confirmed) {
         answer(std::move(done.request), std::nullopt, std::move(done.reply));
     } else {

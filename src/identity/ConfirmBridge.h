@@ -34,22 +34,22 @@ public:
     // What the owner is asked, by request.
     static std::string reason(const KeyRequest& request);
 
-    // ---- State ----
-    // Requests waiting for the owner, in order; the front one is being asked about while `asking`.
+private:
+    // A request waiting for the owner, with the reply it is owed.
     struct Waiting {
         KeyRequest request;
         ScriptReply reply;
     };
-    std::deque<Waiting> waiting;
-    bool asking = false;
 
-private:
     void confirmNext();
     void confirmed(bool confirmed);
     void answer(KeyRequest request, Asking context, ScriptReply reply);
 
     Platform& platform_;
     Shell& shell_;
+    // Requests waiting for the owner, in order; the front one is being asked about while `asking_`.
+    std::deque<Waiting> waiting_;
+    bool asking_ = false;
 };
 
 }  // namespace brindlow

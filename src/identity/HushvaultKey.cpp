@@ -23,7 +23,7 @@ std::span<const std::uint8_t> utf8(const std::string& text) {
 }  // namespace
 
 HushvaultKey::HushvaultKey(Platform& platform, std::variant<Enclave, Keychain> held, const PublicKeyBytes& publicKey)
-    : key(std::move(held)), platform_(&platform), publicKey_(publicKey) {}
+    : platform_(&platform), key_(std::move(held)), publicKey_(publicKey) {}
 
 KeystoreItem HushvaultKey::item(const std::string& account) { return {settings().keychainService, account}; }
 
@@ -88,8 +88,8 @@ std::optional<HushvaultKey> HushvaultKey::loadKeychain(Platform& platform, bool 
 
 std::optional<std::vector<std::uint8_t>> HushvaultKey::signature(std::span<const std::uint8_t> data) const {
     DeviceKeys& keys = platform_->deviceKeys;
-    if (const auto* enclave = std::get_if<Enclave>(&key)) return keys.hardwareSignature(enclave->handle, data, enclave->asking);
-    return keys.softwareSignature(std::get<Keychain>(key).scalar, data);
+    if (const auto* enclave = std::get_if<Enclave>(&key_)) return keys.hardwareSignature(enclave->handle, data, enclave->asking);
+    return keys.softwareSignature(std::get<Keychain>(key_).scalar, data);
 }
 
 void HushvaultKey::sayWhere(Platform& platform) {

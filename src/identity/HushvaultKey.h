@@ -61,7 +61,8 @@ public:
     // (no text) may make the key; signing never does.
     static KeyAnswer answer(Platform& platform, const std::optional<std::string>& signing, const Asking& asking);
 
-    std::variant<Enclave, Keychain> key;
+    // Where the key is, with what uses it there.
+    const std::variant<Enclave, Keychain>& key() const { return key_; }
 
 private:
     HushvaultKey(Platform& platform, std::variant<Enclave, Keychain> held, const PublicKeyBytes& publicKey);
@@ -69,6 +70,7 @@ private:
     static std::optional<HushvaultKey> loadKeychain(Platform& platform, bool create);
 
     Platform* platform_;
+    std::variant<Enclave, Keychain> key_;
     PublicKeyBytes publicKey_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "base/Settings.h"
 #include "identity/ReplyTexts.h"
+#include "site/PageMessages.h"
 
 namespace brindlow {
 
@@ -35,7 +36,7 @@ bool isChallenge(std::string_view text) {
 }
 
 std::variant<KeyRequest, std::string> admit(const ScriptMessage& message) {
-    if (message.name != "brindlowKey") return replyTexts::notHere;
+    if (pageMessage(message.name) != PageMessage::brindlowKey) return replyTexts::notHere;
     const FrameInfo& frame = message.frameInfo;
     if (!frame.isMainFrame) return replyTexts::notHere;
     const SecurityOrigin& origin = frame.securityOrigin;

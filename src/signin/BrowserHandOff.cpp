@@ -37,7 +37,7 @@ std::string SignIn::base64URL(const Crypto& crypto, std::span<const std::uint8_t
 }
 
 void SignIn::signIn(const Url& url) {
-    if (preparingSignIn) return;
+    if (preparingSignIn_) return;
     auto random = platform_.random.secureBytes(verifierBytes);
     if (!random || random->size() != verifierBytes) {
         signInFailed(FailureTexts::couldNotStart, url);
@@ -48,19 +48,19 @@ void SignIn::signIn(const Url& url) {
     const auto digest = platform_.crypto.sha256(bytesOf(verifier.text()));
     std::string challenge = base64URL(platform_.crypto, digest);
 
-    preparingSignIn = true;
+    preparingSignIn_ = true;
     platform_.cookies.getAllCookies(weakly(
         shared_from_this(), [url, verifier = std::move(verifier), challenge = std::move(challenge)](
                                 SignIn& self, std::vector<Cookie> list) mutable {
-            self.preparingSignIn = false;
+            self.preparingSignIn_ = false;
             const Settings& s = settings();
             auto start = SiteDoor::loginURL(url, s.site, list, challenge, s.appDomain, self.platform_.clock.now());
             if (!start) {
                 self.signInFailed(FailureTexts::couldNotOpen, url);
                 return;
             }
-            self.pendingSignIn = PendingSignIn{*start, std::move(verifier)};
-            self.redeemAt = SiteDoor::inApp(url, s.appDomain) ? Url::parse("https://" + s.appDomain + "/").value_or(s.site) : s.site;
+            self.pendingSignIn_ = PendingSignIn{*start, std::move(verifier)};
+            self.redeemAt_ = SiteDoor::inApp(url, s.appDomain) ? Url::parse("https://" + s.appDomain + "/").value_or(s.site) : s.site;
             self.platform_.opener.open(*start);
             self.shell_.showInMainView(SiteDoor::waitingPage(self.browserName(*start)));
         }));
@@ -78,15 +78,15 @@ void SignIn::waitingSays(const ScriptMessage& message) {
     if (!message.frameInfo.isMainFrame) return;
     const std::optional<Url> shown = shell_.shownAddress();
     if (!shown || shown->absoluteString() != "about:blank") return;
-    if (!pendingSignIn) return;
+    if (!pendingSignIn_) return;
     if (!message.body.is_string()) return;
     const auto& what = message.body.get_ref<const std::string&>();
     if (what == "open") {
-        platform_.opener.open(pendingSignIn->start);
+        platform_.opener.open(pendingSignIn_->start);
     } else if (what == "copy") {
-        platform_.pasteboard.setString(pendingSignIn->start.absoluteString());
+        platform_.pasteboard.setString(pendingSignIn_->start.absoluteString());
     } else if (what == "cancel") {
-        pendingSignIn.reset();
+        pendingSignIn_.reset();
         shell_.loadInMainView(WebRequest(settings().site));
     }
 }

@@ -9,7 +9,7 @@ void SignIn::connect(const Url& url) {
         if (item.name != "app") items.push_back(std::move(item));
     const std::optional<Url> address = url.withQueryItems(items);
     if (!address) return;
-    connectingSince = platform_.clock.now();
+    connectingSince_ = platform_.clock.now();
     platform_.opener.open(*address);
 }
 

@@ -4,6 +4,6 @@
 
 namespace brindlow {
 
-SignIn::SignIn(Platform& platform, Shell& shell) : redeemAt(settings().site), platform_(platform), shell_(shell) {}
+SignIn::SignIn(Platform& platform, Shell& shell) : platform_(platform), shell_(shell), redeemAt_(settings().site) {}
 
 }  // namespace brindlow

@@ -56,7 +56,7 @@ public:
     SignIn(const SignIn&) = delete;
     SignIn& operator=(const SignIn&) = delete;
 
-    // ---- Browser hand-off ----
+    // ---- Browser hand-off (BrowserHandOff.cpp) ----
     // The web app's sign-in page at url was about to load in the main web view.
     void signIn(const Url& url);
     // Unpadded URL-safe Base64 of data.
@@ -67,35 +67,46 @@ public:
     void waitingSays(const ScriptMessage& message);
     void signInFailed(const std::string& message, const Url& retrying);
 
-    // ---- Callbacks, redemption, watchdog, connect ----
+    // ---- Callbacks and redemption (TicketRedemption.cpp) ----
     // Addresses of the application's scheme handed over by the system, in order.
     void open(const std::vector<Url>& urls);
     void redeem(const std::string& ticket, const std::string& verifier, const std::string& company);
+
+    // ---- Connect flow (ConnectFlow.cpp) ----
     // A connect page was about to load: the flow goes on in the browser.
     void connect(const Url& url);
+
+    // ---- Swap watchdog (SwapWatch.cpp) ----
     void watchSwap();
     void swapHung();
     // A load of the main web view has started: the swap is not stuck.
     void navigationStarted();
 
-    // ---- State: written only by the operations above ----
-    bool preparingSignIn = false;
-    std::optional<PendingSignIn> pendingSignIn;
+    // ---- What the sign-in holds (read-only) ----
+    // A sign-in has started and waits for the cookie list; further starts are ignored meanwhile.
+    bool preparingSignIn() const { return preparingSignIn_; }
+    const std::optional<PendingSignIn>& pendingSignIn() const { return pendingSignIn_; }
     // The site the ticket is redeemed on.
-    Url redeemAt;
+    const Url& redeemAt() const { return redeemAt_; }
     // When the last connect flow went to the browser.
-    std::optional<Instant> connectingSince;
-    // Watchdog of the last redeem request; kept (invalidated) once a load starts.
-    std::unique_ptr<Timer> swapWatch;
+    std::optional<Instant> connectingSince() const { return connectingSince_; }
+    // Watchdog of the last redeem request; kept (invalidated) once a load starts. Null before the first.
+    const Timer* swapWatch() const { return swapWatch_.get(); }
 
 private:
-    // Loads the redeem request for the body in the main web view and starts the watchdog.
+    // Loads the redeem request for the body in the main web view and starts the watchdog (TicketRedemption.cpp).
     void sendRedeem(const Url& address, Secret body);
-    // Tells the user the application cannot start itself again, then takes the stopped main view home.
+    // Tells the user the application cannot start itself again, then takes the stopped main view home
+    // (SwapWatch.cpp).
     void cannotRestart();
 
     Platform& platform_;
     Shell& shell_;
+    bool preparingSignIn_ = false;
+    std::optional<PendingSignIn> pendingSignIn_;
+    Url redeemAt_;
+    std::optional<Instant> connectingSince_;
+    std::unique_ptr<Timer> swapWatch_;
 };
 
 }  // namespace brindlow

@@ -11,10 +11,10 @@ constexpr Seconds restartPause = 600;
 }  // namespace
 
 void SignIn::watchSwap() {
-    if (swapWatch) swapWatch->invalidate();
+    if (swapWatch_) swapWatch_->invalidate();
     Seconds wait = platform_.defaults.number("swapWait").value_or(0);
     if (!(wait > 0)) wait = defaultSwapWait;
-    swapWatch = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](SignIn& self) { self.swapHung(); }));
+    swapWatch_ = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](SignIn& self) { self.swapHung(); }));
 }
 
 void SignIn::swapHung() {
@@ -56,7 +56,7 @@ void SignIn::cannotRestart() {
 }
 
 void SignIn::navigationStarted() {
-    if (swapWatch) swapWatch->invalidate();
+    if (swapWatch_) swapWatch_->invalidate();
 }
 
 }  // namespace brindlow

@@ -16,17 +16,17 @@ void SignIn::open(const std::vector<Url>& urls) {
     shell_.showWindow();
     const Settings& s = settings();
     for (const Url& url : urls) {
-        if (auto signedIn = SiteDoor::signedIn(url); signedIn && pendingSignIn) {
-            const PendingSignIn pending = std::move(*pendingSignIn);
-            pendingSignIn.reset();
-            if (auto at = SiteDoor::swapAt(url, s.appDomain)) redeemAt = *at;
+        if (auto signedIn = SiteDoor::signedIn(url); signedIn && pendingSignIn_) {
+            const PendingSignIn pending = std::move(*pendingSignIn_);
+            pendingSignIn_.reset();
+            if (auto at = SiteDoor::swapAt(url, s.appDomain)) redeemAt_ = *at;
             redeem(signedIn->ticket, pending.verifier.text(), signedIn->company);
             wipe(signedIn->ticket);
             continue;
         }
-        if (auto target = SiteDoor::connected(url, s.site); target && connectingSince) {
-            const Seconds elapsed = platform_.clock.now() - *connectingSince;
-            connectingSince.reset();
+        if (auto target = SiteDoor::connected(url, s.site); target && connectingSince_) {
+            const Seconds elapsed = platform_.clock.now() - *connectingSince_;
+            connectingSince_.reset();
             if (elapsed >= 0 && elapsed <= connectWindow) shell_.loadInMainView(WebRequest(*target));
         }
     }
@@ -35,7 +35,7 @@ void SignIn::open(const std::vector<Url>& urls) {
 void SignIn::redeem(const std::string& ticket, const std::string& verifier, const std::string& company) {
     shell_.closeCalls();
     const std::optional<Cookie> cookie = companyCookie(company, settings().site, platform_.clock.now());
-    const std::optional<Url> address = redeemAddress(redeemAt);
+    const std::optional<Url> address = redeemAddress(redeemAt_);
     if (!address) {
         // The pending sign-in is spent: the user starts a new one rather than wait for nothing.
         const Url& home = settings().site;

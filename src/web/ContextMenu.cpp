@@ -5,7 +5,7 @@ namespace brindlow {
 std::vector<MenuItem> MailView::contextMenuItems(WebView&) { return willOpenMenu(); }
 
 std::vector<MenuItem> MailView::willOpenMenu() {
-    if (overEmail.empty()) return {};
+    if (overEmail_.empty()) return {};
     MenuItem copy;
     copy.title = "Copy email ID";
     copy.action = MenuAction::copyEmailId;
@@ -18,7 +18,7 @@ std::vector<MenuItem> MailView::willOpenMenu() {
 }
 
 void MailView::copyEmailId() {
-    platform_.pasteboard.setString(overEmail);
+    platform_.pasteboard.setString(overEmail_);
     tellFrames("new Event('email-id-copied')");
 }
 

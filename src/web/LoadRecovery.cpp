@@ -20,9 +20,9 @@ void MailView::contentProcessEnded(WebView&) { showErrorUntilRetry(crashes_.died
 
 void MailView::showErrorUntilRetry(Seconds wait) {
     page_->loadHTMLString(errorPage(settings().site.host().value_or("")));
-    if (retry) retry->invalidate();
+    if (retry_) retry_->invalidate();
     // A page the user reaches meanwhile does not cancel this: the home page loads all the same.
-    retry = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](MailView& self) {
+    retry_ = platform_.timers.oneShot(wait, weakly(shared_from_this(), [](MailView& self) {
                                          self.page_->load(WebRequest(settings().site));
                                      }));
 }

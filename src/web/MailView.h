@@ -50,6 +50,7 @@ public:
         virtual void keyRequest(const ScriptMessage& message, ScriptReply reply) = 0;
     };
 
+    // ---- Set-up (WebSetup.cpp) ----
     // Makes the main web view and becomes the receiver of its page messages and callbacks.
     static std::shared_ptr<MailView> make(Platform& platform, Shell& shell);
 
@@ -65,13 +66,13 @@ public:
     // The configuration of the main web view: its page-message handlers, received by this view.
     WebConfiguration mailConfiguration();
 
-    // ---- Script bridge ----
+    // ---- Script bridge (ScriptBridge.cpp) ----
     void didReceive(const ScriptMessage& message) override;
     void didReceiveWithReply(const ScriptMessage& message, ScriptReply reply) override;
     // Raises `event` (a script expression that makes an event) in the page and each of its frames.
     void tellFrames(const std::string& event);
 
-    // ---- Navigation policy and pop-ups ----
+    // ---- Navigation policy and pop-ups (NavigationPolicy.cpp) ----
     void decideActionPolicy(WebView& view, const NavigationAction& action, Once<void(ActionPolicy)> decision) override;
     void decideResponsePolicy(WebView& view, const NavigationResponse& response,
                               Once<void(ResponsePolicy)> decision) override;
@@ -79,12 +80,12 @@ public:
     void provisionalNavigationStarted(WebView& view) override;
     void newWindowRequested(WebView& view, const NavigationAction& action) override;
 
-    // ---- Load failure and recovery ----
+    // ---- Load failure and recovery (LoadRecovery.cpp) ----
     void provisionalNavigationFailed(WebView& view, const NavigationError& error) override;
     void contentProcessEnded(WebView& view) override;
     void reload();
 
-    // ---- Page panels and permissions ----
+    // ---- Page panels and permissions (PagePanels.cpp) ----
     bool runAlert(WebView& view, const std::string& message, const FrameInfo& frame, Once<void()> done) override;
     bool runConfirm(WebView& view, const std::string& message, const FrameInfo& frame, Once<void(bool)> done) override;
     bool runPrompt(WebView& view, const std::string& prompt, const std::optional<std::string>& defaultText,
@@ -96,7 +97,7 @@ public:
                              MediaCaptureType type, Once<void(PermissionDecision)> decision) override;
     void pageAskedToClose(WebView& view) override;
 
-    // ---- Context menu and page commands ----
+    // ---- Context menu (ContextMenu.cpp) and page commands (PageCommands.cpp) ----
     std::vector<MenuItem> contextMenuItems(WebView& view) override;
     // Items to put above the engine's own in the context menu about to open.
     std::vector<MenuItem> willOpenMenu();
@@ -105,24 +106,25 @@ public:
     void open(const std::string& path);
     void open(const std::string& path, const std::string& company);
 
-    // ---- State ----
     // The id of the email the page says is under the pointer; set by the "emailFrame" message.
-    std::string overEmail;
-    // The pending return to the home page after a failed load.
-    std::unique_ptr<Timer> retry;
+    const std::string& overEmail() const { return overEmail_; }
 
     // At most this many new-window requests are acted on in any second, whoever asks: a click opens
     // one, a double click two; a burst beyond three is a page gone wrong, or another site's.
     static constexpr std::size_t newWindowsPerSecond = 3;
 
 private:
+    // PageCommands.cpp
     void bringWindowForward();
-    // Shows the error page, and the home page after `wait`.
+    // Shows the error page, and the home page after `wait` (LoadRecovery.cpp).
     void showErrorUntilRetry(Seconds wait);
 
     Platform& platform_;
     Shell& shell_;
     std::unique_ptr<WebView> page_;
+    std::string overEmail_;
+    // The pending return to the home page after a failed load.
+    std::unique_ptr<Timer> retry_;
     CrashBackoff crashes_;
     Pace newWindows_{newWindowsPerSecond, 1.0};
 };

@@ -1,11 +1,13 @@
+#include "site/PageMessages.h"
 #include "web/MailView.h"
 #include "web/PageOrigin.h"
-#include "web/TellFrames.h"
+#include "site/TellFrames.h"
 
 namespace brindlow {
 
 void MailView::didReceive(const ScriptMessage& message) {
-    if (message.name == "signIn") {
+    const std::optional<PageMessage> said = pageMessage(message.name);
+    if (said == PageMessage::signIn) {
         // Only the waiting page speaks on this channel, and it has no web origin; a message from
         // any site's page or frame would otherwise steer the sign-in.
         if (fromBuiltInPage(message.frameInfo)) shell_.waitingSays(message);
@@ -13,16 +15,17 @@ void MailView::didReceive(const ScriptMessage& message) {
     }
     const SecurityOrigin& origin = message.frameInfo.securityOrigin;
     if (!fromApp(origin)) return;
-    if (message.name == "mailSounded") {
+    if (said == PageMessage::mailSounded) {
         shell_.mailSounded(reportingHost(message.frameInfo),
                            message.body.is_array() ? message.body : nlohmann::json::array());
         return;
     }
-    if (message.name == "emailFrame") overEmail = message.body.is_string() ? message.body.get<std::string>() : std::string();
+    if (said == PageMessage::emailFrame)
+        overEmail_ = message.body.is_string() ? message.body.get<std::string>() : std::string();
 }
 
 void MailView::didReceiveWithReply(const ScriptMessage& message, ScriptReply reply) {
-    if (message.name == "brindlowKey") shell_.keyRequest(message, std::move(reply));
+    if (pageMessage(message.name) == PageMessage::brindlowKey) shell_.keyRequest(message, std::move(reply));
 }
 
 void MailView::tellFrames(const std::string& event) { page_->evaluateJavaScript(tellFramesScript(event)); }

@@ -1,5 +1,7 @@
 #include "web/MailView.h"
 
+#include "site/PageMessages.h"
+
 namespace brindlow {
 
 WebConfiguration MailView::mailConfiguration() {
@@ -7,11 +9,12 @@ WebConfiguration MailView::mailConfiguration() {
     WebConfiguration configuration;
     configuration.allowsAllStorage = true;
     // "brindlowKey" answers every frame itself ("not here" to the rest).
+    const auto named = [](PageMessage message) { return std::string(handlerName(message)); };
     configuration.handlers = {
-        {"emailFrame", ContentWorld::page, false, handler, MessageSenders::appFrames},
-        {"mailSounded", ContentWorld::page, false, handler, MessageSenders::appFrames},
-        {"signIn", ContentWorld::page, false, handler, MessageSenders::builtInPage},
-        {"brindlowKey", ContentWorld::page, true, handler, MessageSenders::anyFrame},
+        {named(PageMessage::emailFrame), ContentWorld::page, false, handler, MessageSenders::appFrames},
+        {named(PageMessage::mailSounded), ContentWorld::page, false, handler, MessageSenders::appFrames},
+        {named(PageMessage::signIn), ContentWorld::page, false, handler, MessageSenders::builtInPage},
+        {named(PageMessage::brindlowKey), ContentWorld::page, true, handler, MessageSenders::anyFrame},
     };
     return configuration;
 }

@@ -30,9 +30,9 @@ TEST_F(Wiring, AnAttachmentPopUpStartsADownloadInTheMainView) {
 }
 
 TEST_F(Wiring, AStartedLoadStopsTheSignInSwapWatch) {
-    app->browserSignIn->swapWatch = sim.loop.oneShot(15, [] {});
+    app->browserSignIn->watchSwap();
     page().startProvisional();
-    EXPECT_FALSE(app->browserSignIn->swapWatch->isValid());
+    EXPECT_FALSE(app->browserSignIn->swapWatch()->isValid());
 }
 
 TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
@@ -41,7 +41,7 @@ TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
     click.linkActivated = true;
     click.targetFrame = sim::mainFrame("https", "acme.example.net");
     EXPECT_EQ(page().navigate(click)->value, ActionPolicy::cancel);
-    ASSERT_EQ(app->calls->calls.size(), 1U);
+    ASSERT_EQ(app->calls->calls().size(), 1U);
     sim::SimWindow& call = *sim.app.window(1);
     EXPECT_TRUE(call.visible);
 
@@ -51,7 +51,7 @@ TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
     EXPECT_EQ(page().navigate(signOut)->value, ActionPolicy::allow);
     EXPECT_TRUE(call.closed);
     sim.loop.advance(2);
-    EXPECT_TRUE(app->calls->calls.empty());
+    EXPECT_TRUE(app->calls->calls().empty());
 }
 
 TEST_F(Wiring, ASignInPageGoesToTheBrowserTheWaitingPageSpeaksAndTheCallbackRedeemsInTheMainView) {

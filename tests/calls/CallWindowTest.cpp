@@ -21,10 +21,25 @@ TEST_F(CallWindowTest, OpensItsOwnViewAndWindowAndLoadsTheCallPage) {
     for (const auto& handler : made.handlers) {
         EXPECT_EQ(handler.world, ContentWorld::defaultClient);
         EXPECT_FALSE(handler.withReply);
-        EXPECT_EQ(handler.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(calls->calls[0]));
+        EXPECT_EQ(handler.handler.lock(), std::static_pointer_cast<ScriptMessageHandler>(calls->calls()[0]));
     }
     ASSERT_EQ(made.userScripts.size(), 1U);
-    EXPECT_EQ(made.userScripts[0].source, CallWindow::leaveCloses);
+    // The script exactly as the call page expects it; LeaveScriptTest runs it.
+    EXPECT_EQ(made.userScripts[0].source,
+              "document.addEventListener('click', (event) => {\n"
+              "  if (!event.target.closest || !event.target.closest('button.leave')) return;\n"
+              "  let waited = 0;\n"
+              "  const gone = setInterval(() => {\n"
+              "    waited += 100;\n"
+              "    if (document.querySelector('button.leave') && waited < 3000) return;\n"
+              "    clearInterval(gone); webkit.messageHandlers.callLeft.postMessage('left');\n"
+              "  }, 100);\n"
+              "}, true);\n"
+              "let calling = false;\n"
+              "new MutationObserver(() => {\n"
+              "  const now = !!document.querySelector('button.leave');\n"
+              "  if (now !== calling) { calling = now; webkit.messageHandlers.callOn?.postMessage(now); }\n"
+              "}).observe(document.documentElement, { childList: true, subtree: true });");
     EXPECT_EQ(made.userScripts[0].injectionTime, InjectionTime::documentEnd);
     EXPECT_TRUE(made.userScripts[0].mainFrameOnly);
     EXPECT_EQ(made.userScripts[0].world, ContentWorld::defaultClient);
@@ -42,9 +57,9 @@ TEST_F(CallWindowTest, OpensItsOwnViewAndWindowAndLoadsTheCallPage) {
     EXPECT_EQ(window().content, &view());
     EXPECT_TRUE(window().visible);
     EXPECT_TRUE(window().key);
-    EXPECT_EQ(window().delegate(), std::static_pointer_cast<WindowDelegate>(calls->calls[0]));
-    EXPECT_EQ(view().navigationDelegate(), std::static_pointer_cast<NavigationDelegate>(calls->calls[0]));
-    EXPECT_EQ(view().uiDelegate(), std::static_pointer_cast<UIDelegate>(calls->calls[0]));
+    EXPECT_EQ(window().delegate(), std::static_pointer_cast<WindowDelegate>(calls->calls()[0]));
+    EXPECT_EQ(view().navigationDelegate(), std::static_pointer_cast<NavigationDelegate>(calls->calls()[0]));
+    EXPECT_EQ(view().uiDelegate(), std::static_pointer_cast<UIDelegate>(calls->calls()[0]));
 
     ASSERT_EQ(view().loads.size(), 1U);
     EXPECT_EQ(view().loads[0].url.absoluteString(), room1);
@@ -74,7 +89,7 @@ TEST_F(CallWindowTest, TwoCallOnMessagesBeginOneActivityWhichFalseEnds) {
 
     say("callOn", false);
     EXPECT_EQ(sim.keepAwake.active(), 0);
-    EXPECT_EQ(call().awake, nullptr);
+    EXPECT_FALSE(call().keepsAwake());
     // False with no activity running does nothing.
     say("callOn", false);
     call().keepAwake(false);
@@ -120,16 +135,16 @@ TEST_F(CallWindowTest, LeavingClosesTheWindowLaterAndEndsTheCallAtOnce) {
     EXPECT_EQ(sim.keepAwake.active(), 0);
     EXPECT_TRUE(view().handlersRemoved);
     EXPECT_EQ(view().titleObservers(), 0U);
-    EXPECT_EQ(call().titleWatch, nullptr);
+    EXPECT_FALSE(call().watchesTitle());
     ASSERT_EQ(view().loads.size(), 2U);
     EXPECT_EQ(view().loads[1].url.absoluteString(), "about:blank");
     EXPECT_EQ(view().loads[1].timeout, 60);
 
     // Listed through the grace, then gone with its window and view.
     sim.loop.advance(1.9);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
     sim.loop.advance(0.1);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
     EXPECT_EQ(sim.app.window(0), nullptr);
     EXPECT_EQ(sim.engine.view(0), nullptr);
 }
@@ -139,7 +154,7 @@ TEST_F(CallWindowTest, ALeaveFromANestedFrameIsIgnored) {
     say("callLeft", "left", false);
     sim.loop.advance(5);
     EXPECT_FALSE(window().closed);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
 }
 
 TEST_F(CallWindowTest, ClosingMidCallEndsTheActivityAtOnceAndTheWindowRunsClosedOnce) {
@@ -155,7 +170,7 @@ TEST_F(CallWindowTest, ClosingMidCallEndsTheActivityAtOnceAndTheWindowRunsClosed
     call().windowWillClose(window());
     EXPECT_EQ(view().loads.size(), 2U);
     sim.loop.advance(2);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
     EXPECT_EQ(sim.loop.liveTimers(), 0U);
 }
 
@@ -291,7 +306,7 @@ TEST_F(CallWindowTest, APopUpOnlyEverReachesTheBrowser) {
     for (const Url& url : sim.opener.opened) opened.push_back(url.absoluteString());
     EXPECT_EQ(opened, addresses);
     EXPECT_EQ(sim.engine.made(), 1U);
-    EXPECT_EQ(calls->calls.size(), 1U);
+    EXPECT_EQ(calls->calls().size(), 1U);
 }
 
 struct CallPopUpCase {
@@ -464,7 +479,7 @@ TEST_F(CallWithoutPeerConnections, ContinuingHandsTheCallToTheBrowserAndClosesTh
     EXPECT_TRUE(window().closed);
     EXPECT_EQ(sim.keepAwake.active(), 0);
     sim.loop.advance(2);
-    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(calls->calls().empty());
 }
 
 TEST_F(CallWithoutPeerConnections, TheCallAsThePageShowsItNowGoesToTheBrowser) {

@@ -21,7 +21,7 @@ protected:
         sim.loop.runPosted();
     }
 
-    CallWindow& call(std::size_t index = 0) { return *calls->calls.at(index); }
+    CallWindow& call(std::size_t index = 0) { return *calls->calls().at(index); }
 
     // The page posts to a handler of the call window from its main frame, or from a nested one.
     bool say(const std::string& name, nlohmann::json body, bool fromMainFrame = true, std::size_t index = 0) {

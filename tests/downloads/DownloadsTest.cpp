@@ -13,6 +13,7 @@
 #include "sim/SimDownload.h"
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -102,15 +103,15 @@ TEST_F(DownloadsTest, AnAttachmentPartIsFetchedOnceWithDownloadOne) {
     auto download = sim::SimDownload::make(Url::parse(part + "&download=1"));
     shell.starts[0](download);
     EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(downloads));
-    ASSERT_EQ(downloads->fetching.count(part), 1U);
-    EXPECT_EQ(downloads->fetching[part], download);
-    EXPECT_EQ(downloads->openWhenDone[download->identity()], part);
+    ASSERT_TRUE(downloads->fetching(part));
+    EXPECT_EQ(downloads->fetching(part), download);
+    EXPECT_EQ(downloads->openWhenDone(download->identity()), part);
 
     // A second click while the first download runs starts nothing new.
     downloads->fetch(*Url::parse(part));
     EXPECT_EQ(shell.requests.size(), 1U);
-    EXPECT_EQ(downloads->fetching.size(), 1U);
-    EXPECT_EQ(downloads->openWhenDone.size(), 1U);
+    EXPECT_EQ(downloads->fetchingCount(), 1U);
+    EXPECT_EQ(downloads->held(), 1U);
 }
 
 TEST_F(DownloadsTest, ADownloadStartedAfterItsOwnerIsGoneIsLeftAlone) {
@@ -126,8 +127,8 @@ TEST_F(DownloadsTest, AnAttachmentTheEngineCouldNotStartFailsAndCanBeAskedForAga
     downloads->fetch(*Url::parse(part));
     shell.starts[0](nullptr);
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "start"}}, {{"stage", "failed"}}}));
-    EXPECT_TRUE(downloads->fetching.empty());
-    EXPECT_FALSE(downloads->progressTimer);
+    EXPECT_EQ(downloads->fetchingCount(), 0U);
+    EXPECT_FALSE(downloads->progressRuns());
 
     downloads->fetch(*Url::parse(part));
     EXPECT_EQ(shell.requests.size(), 2U);
@@ -136,8 +137,8 @@ TEST_F(DownloadsTest, AnAttachmentTheEngineCouldNotStartFailsAndCanBeAskedForAga
 TEST_F(DownloadsTest, AResponseTurnedDownloadGetsTheDownloadsAsDelegateAndNoEntries) {
     auto download = plain("https://acme.example.net/files/a.pdf");
     EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(downloads));
-    EXPECT_TRUE(downloads->openWhenDone.empty());
-    EXPECT_TRUE(downloads->fetching.empty());
+    EXPECT_FALSE(downloads->openWhenDone(download->identity()));
+    EXPECT_EQ(downloads->fetchingCount(), 0U);
 }
 
 // ---- Destination and naming ----
@@ -145,8 +146,8 @@ TEST_F(DownloadsTest, AResponseTurnedDownloadGetsTheDownloadsAsDelegateAndNoEntr
 TEST_F(DownloadsTest, APlainDownloadLandsInTheDownloadsFolderUnderItsOwnName) {
     auto download = plain("https://acme.example.net/files/invoice.pdf");
     EXPECT_EQ(destination(download, "invoice.pdf"), std::string(userDownloads) + "/invoice.pdf");
-    EXPECT_EQ(downloads->landed[download->identity()], std::string(userDownloads) + "/invoice.pdf");
-    EXPECT_EQ(downloads->fileNames[download->identity()], "invoice.pdf");
+    EXPECT_EQ(downloads->landed(download->identity()), std::string(userDownloads) + "/invoice.pdf");
+    EXPECT_EQ(downloads->fileName(download->identity()), "invoice.pdf");
     EXPECT_TRUE(sim.files.files.contains(std::string(userDownloads) + "/invoice.pdf"))
         << "the engine gets a file of ours to write over, never a free path someone else could take";
 }
@@ -189,7 +190,7 @@ TEST_F(DownloadsTest, ATakenNameGetsTheFirstFreeNumber) {
 
         auto download = plain("https://acme.example.net/files/x");
         EXPECT_EQ(destination(download, c.suggested), std::string(userDownloads) + "/" + c.lands);
-        EXPECT_EQ(downloads->fileNames[download->identity()], c.suggested.empty() ? "attachment" : c.suggested)
+        EXPECT_EQ(downloads->fileName(download->identity()), c.suggested.empty() ? "attachment" : c.suggested)
             << "the name taken has no number";
         for (const auto& f : c.there) EXPECT_TRUE(sim.files.files.contains(std::string(userDownloads) + "/" + f));
     }
@@ -211,15 +212,15 @@ TEST_F(DownloadsTest, AnAttachmentLandsInAFolderOfItsOwnWithoutNumber) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a, std::string(cache) + "/00000000-0000-4000-8000-000000000001/quote.pdf");
     EXPECT_EQ(*b, std::string(cache) + "/00000000-0000-4000-8000-000000000002/quote.pdf");
-    EXPECT_EQ(downloads->openWhenDone[first->identity()], *a) << "the attachment's address is replaced by its file";
-    EXPECT_EQ(downloads->landed[second->identity()], *b);
+    EXPECT_EQ(downloads->openWhenDone(first->identity()), *a) << "the attachment's address is replaced by its file";
+    EXPECT_EQ(downloads->landed(second->identity()), *b);
 }
 
 TEST_F(DownloadsTest, ADestinationThatCannotBeWrittenCancelsTheDownload) {
     sim.files.canCreate = false;
     auto download = attachment("https://acme.example.net/mail/41/part/2");
     EXPECT_EQ(destination(download, "quote.pdf"), std::nullopt);
-    EXPECT_TRUE(downloads->landed.empty());
+    EXPECT_FALSE(downloads->landed(download->identity()));
     EXPECT_TRUE(sim.files.files.empty());
 
     download->fail();  // the engine ends a cancelled download as failed
@@ -271,7 +272,7 @@ TEST_F(DownloadsTest, ANameThatIsARunningDownloadsSideFileLandsUnderAnotherName)
     // Were it given that file, the first download's failure would take the second's file with it.
     auto second = plain("https://acme.example.net/files/x");
     EXPECT_EQ(destination(second, "offer.pdf.wkdownload"), std::string(userDownloads) + "/offer.pdf_wkdownload");
-    EXPECT_EQ(downloads->fileNames[second->identity()], "offer.pdf_wkdownload");
+    EXPECT_EQ(downloads->fileName(second->identity()), "offer.pdf_wkdownload");
 }
 
 TEST_F(DownloadsTest, TheNameSearchEndsAfterAThousandNames) {
@@ -284,7 +285,7 @@ TEST_F(DownloadsTest, TheNameSearchEndsAfterAThousandNames) {
     auto download = plain("https://acme.example.net/files/scan.pdf");
     EXPECT_EQ(destination(download, "scan.pdf"), std::nullopt) << "the thousand-and-first name is not tried";
     EXPECT_EQ(sim.files.files.size(), files);
-    EXPECT_FALSE(downloads->landed.contains(download->identity()));
+    EXPECT_FALSE(downloads->landed(download->identity()).has_value());
 }
 
 // ---- Marking ----
@@ -340,12 +341,12 @@ TEST_F(DownloadsTest, MarkingFailsWhereTheFileSystemCannotHoldTheMarks) {
 // ---- Page events ----
 
 TEST_F(DownloadsTest, TheStartEventIsExactlyTheStageInEveryWindowOfThePage) {
+    BRINDLOW_REQUIRE_NODE();
     downloads->fetch(*Url::parse("https://acme.example.net/mail/41/part/2"));
     ASSERT_EQ(shell.scripts.size(), 1U);
-    EXPECT_EQ(shell.scripts[0],
-              "for (const w of [window, ...Array.from(document.querySelectorAll('iframe'), (f) => f.contentWindow)]) {\n"
-              "  try { w.dispatchEvent(new CustomEvent('file-download', { detail: {\"stage\":\"start\"} })); } "
-              "catch (e) {}\n}");
+    EXPECT_EQ(test::eventsInFramePage(shell.scripts[0]),
+              R"(top:file-download:{"stage":"start"}:1 one:file-download:{"stage":"start"}:2 )"
+              R"(two:file-download:{"stage":"start"}:4)");
 }
 
 TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsKnown) {
@@ -370,7 +371,7 @@ TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsK
         shell.scripts.clear();
         download->total = c.total;
         download->fraction = c.fraction;
-        downloads->tellPage("progress", download);
+        downloads->tellPage(DownloadStage::progress, download);
         nlohmann::json expected = {{"stage", "progress"}, {"name", "quote.pdf"}};
         if (c.percent) expected["percent"] = *c.percent;
         EXPECT_EQ(events(), std::vector<nlohmann::json>({expected}));
@@ -380,7 +381,7 @@ TEST_F(DownloadsTest, EventsCarryTheNameAndTheTruncatedPercentOnlyWhenTheSizeIsK
 TEST_F(DownloadsTest, ANameTheServerChoseReachesThePageAsJsonText) {
     auto download = attachment("https://acme.example.net/mail/41/part/2");
     destination(download, "\"}); alert(1); ({\".pdf");
-    downloads->tellPage("progress", download);
+    downloads->tellPage(DownloadStage::progress, download);
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "progress"}, {"name", "\"}); alert(1); ({\".pdf"}}}));
 }
 
@@ -425,10 +426,8 @@ TEST_F(DownloadsTest, AFinishedAttachmentSaysDoneAndLeavesNoEntries) {
     download->finish();
 
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "done"}, {"name", "notes.pdf"}, {"percent", 100}}}));
-    EXPECT_TRUE(downloads->openWhenDone.empty());
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->fetching.empty());
-    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
+    EXPECT_EQ(downloads->fetchingCount(), 0U);
     EXPECT_TRUE(sim.files.quarantine(*path)) << "a finished file is marked";
 }
 
@@ -483,8 +482,7 @@ TEST_F(DownloadsTest, AFinishedPlainDownloadIsOnlyMarked) {
     EXPECT_TRUE(shell.scripts.empty());
     EXPECT_TRUE(sim.opener.openedFiles.empty());
     EXPECT_TRUE(sim.opener.revealed.empty());
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
     EXPECT_TRUE(sim.files.files.contains(*path)) << "plain downloads stay";
 }
 
@@ -494,10 +492,8 @@ TEST_F(DownloadsTest, AFailedAttachmentSaysFailedAndLeavesNothing) {
     download->fail();
 
     EXPECT_EQ(events(), std::vector<nlohmann::json>({{{"stage", "failed"}, {"name", "quote.pdf"}}}));
-    EXPECT_TRUE(downloads->openWhenDone.empty());
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->fetching.empty());
-    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
+    EXPECT_EQ(downloads->fetchingCount(), 0U);
     EXPECT_FALSE(sim.files.exists(std::string(cache) + "/00000000-0000-4000-8000-000000000001"))
         << "the attachment's own folder goes";
     EXPECT_TRUE(sim.opener.revealed.empty());
@@ -510,8 +506,7 @@ TEST_F(DownloadsTest, AFailedPlainDownloadTellsNobody) {
     destination(download, "a.zip");
     download->fail();
     EXPECT_TRUE(shell.scripts.empty());
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
     EXPECT_TRUE(sim.files.folders.contains(userDownloads)) << "the Downloads folder is never removed";
 }
 
@@ -589,7 +584,7 @@ TEST_F(DownloadsTest, TheProgressTimerRunsOnlyWhileAttachmentsRun) {
     shell.scripts.clear();
     sim.loop.advance(1);
     EXPECT_EQ(sim.loop.liveTimers(), 0U);
-    EXPECT_FALSE(downloads->progressTimer);
+    EXPECT_FALSE(downloads->progressRuns());
     EXPECT_TRUE(shell.scripts.empty());
 
     attachment("https://acme.example.net/mail/43/part/2");
@@ -600,7 +595,7 @@ TEST_F(DownloadsTest, TheProgressTimerRunsOnlyWhileAttachmentsRun) {
 TEST_F(DownloadsTest, APlainDownloadStartsNoProgressTimer) {
     plain("https://acme.example.net/files/a.zip");
     EXPECT_EQ(progressTimers(), 0U);
-    EXPECT_FALSE(downloads->progressTimer);
+    EXPECT_FALSE(downloads->progressRuns());
 }
 
 TEST_F(DownloadsTest, TheTimerDoesNothingOnceTheDownloadsAreGone) {
@@ -630,9 +625,8 @@ TEST_F(DownloadsTest, AnAttachmentThatReceivesNothingForAMinuteFailsAndLeavesNot
         if (e["stage"] != "progress") failed.push_back(e);
     EXPECT_EQ(failed, std::vector<nlohmann::json>({{{"stage", "failed"}, {"name", "quote.pdf"}}}));
     EXPECT_FALSE(sim.files.exists(parentFolder(*path))) << "the attachment's own folder goes";
-    EXPECT_TRUE(downloads->fetching.empty());
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->openWhenDone.empty());
+    EXPECT_EQ(downloads->fetchingCount(), 0U);
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
 
     shell.scripts.clear();
     download->finish();  // whatever the engine says afterwards comes to nothing
@@ -669,8 +663,7 @@ TEST_F(DownloadsTest, AStalledPlainDownloadFailsAndTakesAwayItsEmptyFile) {
     sim.loop.advance(60);
     EXPECT_TRUE(download->cancelled);
     EXPECT_FALSE(sim.files.exists(*path));
-    EXPECT_TRUE(downloads->landed.empty());
-    EXPECT_TRUE(downloads->fileNames.empty());
+    EXPECT_EQ(downloads->held(), 0U) << "nothing of it is held";
     EXPECT_TRUE(shell.scripts.empty()) << "a plain download tells the page nothing";
     EXPECT_EQ(sim.loop.liveTimers(), 0U);
 }

@@ -38,7 +38,7 @@ protected:
 TEST_F(HushvaultKeyTest, WithoutHardwareSetupKeeps32BytesUnderOwnerAndLaterLoadsGiveTheSameKey) {
     const auto made = load(true);
     ASSERT_TRUE(made);
-    EXPECT_TRUE(std::holds_alternative<HushvaultKey::Keychain>(made->key));
+    EXPECT_TRUE(std::holds_alternative<HushvaultKey::Keychain>(made->key()));
     EXPECT_EQ(stored(), std::vector<Item>{owner});
     EXPECT_EQ(sim.keystore.items[owner].size(), 32U);
 
@@ -56,9 +56,9 @@ TEST_F(HushvaultKeyTest, WithHardwareSetupKeepsTheWrappedKeyUnderEnclaveAndDrops
 
     const auto made = load(true);
     ASSERT_TRUE(made);
-    ASSERT_TRUE(std::holds_alternative<HushvaultKey::Enclave>(made->key));
+    ASSERT_TRUE(std::holds_alternative<HushvaultKey::Enclave>(made->key()));
     EXPECT_EQ(stored(), std::vector<Item>{enclave});
-    EXPECT_EQ(sim.keystore.items[enclave], std::get<HushvaultKey::Enclave>(made->key).handle);
+    EXPECT_EQ(sim.keystore.items[enclave], std::get<HushvaultKey::Enclave>(made->key()).handle);
 
     const auto again = load(true);
     ASSERT_TRUE(again);
@@ -136,7 +136,7 @@ TEST_F(HushvaultKeyTest, AWrappedKeyThatNoLongerLoadsIsReplacedAtTheNextSetup) {
     const auto made = load(true);
     ASSERT_TRUE(made);
     EXPECT_NE(sim.keystore.items[enclave], *foreign);
-    EXPECT_EQ(sim.keystore.items[enclave], std::get<HushvaultKey::Enclave>(made->key).handle);
+    EXPECT_EQ(sim.keystore.items[enclave], std::get<HushvaultKey::Enclave>(made->key()).handle);
 }
 
 TEST_F(HushvaultKeyTest, AStoredKeyIsKeptWhileTheHardwareDoesNotAnswer) {

@@ -46,11 +46,11 @@ TEST_F(HandOff, TheSignInOpensInTheBrowserAndTheMainViewWaitsNamingIt) {
 
     ASSERT_EQ(opened().size(), 1U);
     const std::string start = opened()[0];
-    ASSERT_TRUE(signIn->pendingSignIn);
-    EXPECT_EQ(signIn->pendingSignIn->start.absoluteString(), start);
+    ASSERT_TRUE(signIn->pendingSignIn());
+    EXPECT_EQ(signIn->pendingSignIn()->start.absoluteString(), start);
     EXPECT_EQ(verifier().size(), 43U);
-    EXPECT_FALSE(signIn->preparingSignIn);
-    EXPECT_EQ(signIn->redeemAt.absoluteString(), "https://app.example.com/");
+    EXPECT_FALSE(signIn->preparingSignIn());
+    EXPECT_EQ(signIn->redeemAt().absoluteString(), "https://app.example.com/");
     EXPECT_EQ(view->htmlLoads, std::vector<std::string>{SiteDoor::waitingPage("Example")});
     EXPECT_EQ(view->url()->absoluteString(), "about:blank");
     // The secret stays here: only its challenge goes out.
@@ -81,7 +81,7 @@ TEST_F(HandOff, TheWaitingPageNamesTheBrowserWithoutTheWordBrowser) {
 TEST_F(HandOff, AStartWhileTheCookiesAreReadIsIgnoredALaterOneReplacesTheFirst) {
     signIn->signIn(*Url::parse("https://app.example.com/door/login"));
     signIn->signIn(*Url::parse("https://app.example.com/door/login"));
-    EXPECT_TRUE(signIn->preparingSignIn);
+    EXPECT_TRUE(signIn->preparingSignIn());
     sim.loop.runPosted();
     EXPECT_EQ(sim.cookies.reads, 1);
     ASSERT_EQ(opened().size(), 1U);
@@ -92,7 +92,7 @@ TEST_F(HandOff, AStartWhileTheCookiesAreReadIsIgnoredALaterOneReplacesTheFirst) 
     ASSERT_EQ(opened().size(), 2U);
     EXPECT_NE(opened()[1], opened()[0]);
     EXPECT_NE(verifier(), first);
-    EXPECT_EQ(signIn->pendingSignIn->start.absoluteString(), opened()[1]);
+    EXPECT_EQ(signIn->pendingSignIn()->start.absoluteString(), opened()[1]);
 }
 
 TEST_F(HandOff, TheCompanyCookieNamesTheCompanyUnlessTheCookieReadFails) {
@@ -103,18 +103,18 @@ TEST_F(HandOff, TheCompanyCookieNamesTheCompanyUnlessTheCookieReadFails) {
 
     sim.cookies.readsFail = true;
     startSignIn();
-    EXPECT_FALSE(signIn->preparingSignIn);
+    EXPECT_FALSE(signIn->preparingSignIn());
     ASSERT_EQ(opened().size(), 2U);
     EXPECT_EQ(opened()[1].find("company="), std::string::npos);
 }
 
 TEST_F(HandOff, TheTicketIsRedeemedOnTheSiteTheSignInStartedFrom) {
     startSignIn("https://example.net/door/login");
-    EXPECT_EQ(signIn->redeemAt.absoluteString(), "https://example.net/");
+    EXPECT_EQ(signIn->redeemAt().absoluteString(), "https://example.net/");
     EXPECT_TRUE(opened()[0].starts_with("https://app.example.com/door/login?app="));
 
     startSignIn("https://app.example.com/door/login");
-    EXPECT_EQ(signIn->redeemAt.absoluteString(), "https://app.example.com/");
+    EXPECT_EQ(signIn->redeemAt().absoluteString(), "https://app.example.com/");
 }
 
 TEST_F(HandOff, ARandomGeneratorThatFailsShowsTheAlertAndTryAgainStartsOver) {
@@ -123,8 +123,8 @@ TEST_F(HandOff, ARandomGeneratorThatFailsShowsTheAlertAndTryAgainStartsOver) {
     startSignIn();
 
     EXPECT_EQ(sim.cookies.reads, 0);
-    EXPECT_FALSE(signIn->preparingSignIn);
-    EXPECT_FALSE(signIn->pendingSignIn);
+    EXPECT_FALSE(signIn->preparingSignIn());
+    EXPECT_FALSE(signIn->pendingSignIn());
     EXPECT_TRUE(window->key);
     EXPECT_EQ(sim.app.activations, 1);
     EXPECT_EQ(view->reloads, 1);
@@ -137,15 +137,15 @@ TEST_F(HandOff, ARandomGeneratorThatFailsShowsTheAlertAndTryAgainStartsOver) {
     ASSERT_TRUE(window->pressButton(0));
     sim.loop.runPosted();
     EXPECT_EQ(opened().size(), 1U);
-    EXPECT_TRUE(signIn->pendingSignIn);
+    EXPECT_TRUE(signIn->pendingSignIn());
 }
 
 TEST_F(HandOff, APageThatIsNoSignInPageFailsAgainOnTryAgainAndCancelEndsIt) {
     startSignIn("https://acme.example.net/door/login");
     ASSERT_EQ(window->sheets.size(), 1U);
     EXPECT_EQ(window->sheets[0].alert.informative, "Brindlow couldn't open that sign-in link. Please try again.");
-    EXPECT_FALSE(signIn->pendingSignIn);
-    EXPECT_FALSE(signIn->preparingSignIn);
+    EXPECT_FALSE(signIn->pendingSignIn());
+    EXPECT_FALSE(signIn->preparingSignIn());
 
     ASSERT_TRUE(window->pressButton(0));
     sim.loop.runPosted();
@@ -170,11 +170,11 @@ TEST_F(HandOff, TheWaitingPageOpensTheBrowserAgainCopiesTheLinkAndGoesBack) {
     waitingPageSays("copy");
     waitingPageSays("copy");
     EXPECT_EQ(sim.pasteboard.history, (std::vector<std::string>{start, start}));
-    ASSERT_TRUE(signIn->pendingSignIn);
-    EXPECT_EQ(signIn->pendingSignIn->start.absoluteString(), start);
+    ASSERT_TRUE(signIn->pendingSignIn());
+    EXPECT_EQ(signIn->pendingSignIn()->start.absoluteString(), start);
 
     waitingPageSays("cancel");
-    EXPECT_FALSE(signIn->pendingSignIn);
+    EXPECT_FALSE(signIn->pendingSignIn());
     ASSERT_EQ(view->loads.size(), 1U);
     EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
     EXPECT_EQ(view->loads[0].timeout, 60);
@@ -197,8 +197,8 @@ TEST_F(HandOff, WaitingPageMessagesAreIgnoredUnlessTheWaitingPageSpeaksOfAPendin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        startSignIn();
-        if (!c.pending) signIn->pendingSignIn.reset();
+        freshSignIn();
+        if (c.pending) startSignIn();
         view->show(c.shown);
         const auto openedBefore = sim.opener.opened.size();
         const auto loadsBefore = view->loads.size();
@@ -209,7 +209,7 @@ TEST_F(HandOff, WaitingPageMessagesAreIgnoredUnlessTheWaitingPageSpeaksOfAPendin
         EXPECT_EQ(sim.opener.opened.size(), openedBefore);
         EXPECT_EQ(view->loads.size(), loadsBefore);
         EXPECT_TRUE(sim.pasteboard.history.empty());
-        EXPECT_EQ(signIn->pendingSignIn.has_value(), c.pending);
+        EXPECT_EQ(signIn->pendingSignIn().has_value(), c.pending);
     }
 }
 

@@ -22,7 +22,7 @@ TEST_F(ConnectFlow, TheConnectPageOpensInTheBrowserWithAppOneFirst) {
         sim.opener.opened.clear();
         signIn->connect(*Url::parse(c.page));
         EXPECT_EQ(opened(), std::vector<std::string>{c.opened});
-        EXPECT_EQ(signIn->connectingSince, sim.loop.now());
+        EXPECT_EQ(signIn->connectingSince(), sim.loop.now());
     }
 }
 
@@ -32,7 +32,7 @@ TEST_F(ConnectFlow, TheCallbackWithinTenMinutesLoadsThePlaceOnce) {
     window->orderOut();
     callback("brindlow://connected?to=/mail/42%3Ftab%3D1");
     EXPECT_TRUE(window->key);
-    EXPECT_FALSE(signIn->connectingSince);
+    EXPECT_FALSE(signIn->connectingSince());
     ASSERT_EQ(view->loads.size(), 1U);
     EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/mail/42?tab=1");
 
@@ -52,7 +52,7 @@ TEST_F(ConnectFlow, OnlyACallbackBetweenZeroAndSixHundredSecondsLaterCounts) {
         sim.loop.setNow(sim.loop.now() + c.after);
         callback("brindlow://connected?to=/chat/");
         EXPECT_EQ(view->loads.size(), c.loads ? 1U : 0U);
-        EXPECT_FALSE(signIn->connectingSince);
+        EXPECT_FALSE(signIn->connectingSince());
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(ConnectFlow, CallbacksWithoutAConnectFlowChangeNothing) {
     signIn->connect(*Url::parse("https://acme.example.net/connect/abc"));
     callback(callbackAddress);
     EXPECT_TRUE(view->loads.empty());
-    EXPECT_TRUE(signIn->connectingSince);
+    EXPECT_TRUE(signIn->connectingSince());
 }
 
 }  // namespace

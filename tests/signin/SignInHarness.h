@@ -54,10 +54,12 @@ protected:
     void callback(const std::string& url) { callback(std::vector<std::string>{url}); }
     // A callback that completes the pending sign-in, with the cookie store's completion.
     void signedIn(const std::string& extra = "");
+    // A sign-in that has started nothing yet, in place of the one the test used so far.
+    void freshSignIn() { signIn = std::make_shared<SignIn>(sim.platform, *shell); }
     // The waiting page's script posts this body.
     void waitingPageSays(const nlohmann::json& body);
 
-    std::string verifier() const { return signIn->pendingSignIn ? signIn->pendingSignIn->verifier.text() : ""; }
+    std::string verifier() const { return signIn->pendingSignIn() ? signIn->pendingSignIn()->verifier.text() : ""; }
     std::vector<std::string> opened() const;
     // Lines of the platform log that start with one of the prefixes, in order.
     std::vector<std::string> logged(const std::vector<std::string>& prefixes) const;

@@ -38,8 +38,8 @@ TEST_F(SwapWatch, ARedeemThatStartsLoadingStopsTheWatchdog) {
     signIn->navigationStarted();
     sim.loop.advance(60);
     EXPECT_EQ(view->stops, 0);
-    ASSERT_TRUE(signIn->swapWatch);
-    EXPECT_FALSE(signIn->swapWatch->isValid());
+    ASSERT_TRUE(signIn->swapWatch());
+    EXPECT_FALSE(signIn->swapWatch()->isValid());
 }
 
 TEST_F(SwapWatch, ANewWatchReplacesTheLastOne) {

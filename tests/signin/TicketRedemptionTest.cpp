@@ -15,7 +15,7 @@ TEST_F(Redemption, ACallbackRedeemsTheTicketWithTheVerifierInTheMainView) {
     sim.log.clear();
     signedIn();
 
-    EXPECT_FALSE(signIn->pendingSignIn);
+    EXPECT_FALSE(signIn->pendingSignIn());
     EXPECT_TRUE(window->key);
     EXPECT_EQ(logged({"shell.", "cookies.", "web."}),
               (std::vector<std::string>{"shell.closeCalls", "cookies.set brindlow_company",
@@ -27,8 +27,8 @@ TEST_F(Redemption, ACallbackRedeemsTheTicketWithTheVerifierInTheMainView) {
     EXPECT_EQ(redeem.headers, (HeaderFields{{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Brindlow-App", "1"}}));
     EXPECT_EQ(redeem.timeout, 60);
     EXPECT_EQ(redeem.cachePolicy, CachePolicy::useProtocol);
-    ASSERT_TRUE(signIn->swapWatch);
-    EXPECT_TRUE(signIn->swapWatch->isValid());
+    ASSERT_TRUE(signIn->swapWatch());
+    EXPECT_TRUE(signIn->swapWatch()->isValid());
 }
 
 TEST_F(Redemption, TheCompanyCookieIsInTheStoreBeforeTheRedeemLoadsAndLastsAYear) {
@@ -38,16 +38,16 @@ TEST_F(Redemption, TheCompanyCookieIsInTheStoreBeforeTheRedeemLoadsAndLastsAYear
     EXPECT_EQ(sim.cookies.set[0], (Cookie{"brindlow_company", company, "app.example.com", "/", true,
                                           sim.loop.now() + 31'536'000}));
     EXPECT_TRUE(view->loads.empty());
-    EXPECT_FALSE(signIn->swapWatch);
+    EXPECT_FALSE(signIn->swapWatch());
 
     sim.loop.runPosted();
     EXPECT_EQ(view->loads.size(), 1U);
-    EXPECT_TRUE(signIn->swapWatch);
+    EXPECT_TRUE(signIn->swapWatch());
 }
 
 TEST_F(Redemption, ATicketForTheCompanySiteDomainIsRedeemedThere) {
     startSignIn();
-    ASSERT_EQ(signIn->redeemAt.absoluteString(), "https://app.example.com/");
+    ASSERT_EQ(signIn->redeemAt().absoluteString(), "https://app.example.com/");
     signedIn("&at=https://example.net");
     ASSERT_EQ(view->loads.size(), 1U);
     EXPECT_EQ(view->loads[0].url.absoluteString(), "https://example.net/door/redeem");
@@ -91,7 +91,7 @@ TEST_F(Redemption, CallbacksThatDoNotCompleteAPendingSignInRedeemNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        signIn->pendingSignIn.reset();
+        freshSignIn();
         if (c.started) startSignIn();
         view->show("about:blank");
         if (c.cancelled) waitingPageSays("cancel");
@@ -99,7 +99,7 @@ TEST_F(Redemption, CallbacksThatDoNotCompleteAPendingSignInRedeemNothing) {
         view->loads.clear();
         callback(c.url);
         EXPECT_TRUE(logged({"shell.", "cookies.", "web."}).empty());
-        EXPECT_EQ(signIn->pendingSignIn.has_value(), c.started && !c.cancelled);
+        EXPECT_EQ(signIn->pendingSignIn().has_value(), c.started && !c.cancelled);
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(Redemption, WithoutAMainWindowTheAddressesAreIgnored) {
     signedIn();
     EXPECT_TRUE(view->loads.empty());
     EXPECT_EQ(sim.app.activations, 0);
-    EXPECT_TRUE(signIn->pendingSignIn);
+    EXPECT_TRUE(signIn->pendingSignIn());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(LoadRecovery, CancelledNavigationLeavesThePageAsItWas) {
     show("https://acme.example.net/inbox");
     page().failProvisional(NavigationError{.cancelled = true, .code = -999, .domain = "cancelled"});
     EXPECT_TRUE(page().htmlLoads.empty());
-    EXPECT_EQ(web->retry, nullptr);
+    EXPECT_EQ(sim.loop.liveTimers(), 0U) << "no return to the home page is pending";
     sim.loop.advance(10);
     EXPECT_TRUE(page().loads.empty());
     EXPECT_EQ(page().url()->absoluteString(), "https://acme.example.net/inbox");
@@ -76,13 +76,12 @@ TEST_F(LoadRecovery, APageReachedMeanwhileDoesNotStopTheRetry) {
 
 TEST_F(LoadRecovery, RetryDoesNothingOnceTheViewIsGone) {
     page().failProvisional(unreachable);
-    auto retry = std::move(web->retry);  // keep the timer alive past its owner
     std::weak_ptr<MailView> gone = web;
     web.reset();
-    ASSERT_TRUE(gone.expired());
+    ASSERT_TRUE(gone.expired()) << "the pending retry does not keep the view alive";
     sim.log.clear();
 
-    sim.loop.advance(5);  // the timer fires with nobody to load for
+    sim.loop.advance(5);  // the retry would be due now, with nobody to load for
 
     EXPECT_TRUE(sim.log.entries.empty()) << sim.log.entries.front();
 }

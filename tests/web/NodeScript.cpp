@@ -42,4 +42,28 @@ std::optional<std::string> runNode(const std::string& script) {
     return output;
 }
 
+namespace {
+
+constexpr const char* framePage = R"(
+const order = [];
+let made = 0;
+class Event { constructor(type) { this.type = type; this.serial = ++made; } }
+class CustomEvent extends Event { constructor(type, init) { super(type); this.detail = init?.detail; } }
+const frame = (name, refuses) => ({ dispatchEvent(e) {
+  if (refuses) throw new Error('denied');
+  order.push([name, e.type, ...(e.detail === undefined ? [] : [JSON.stringify(e.detail)]), e.serial].join(':'));
+} });
+const window = frame('top', false);
+const frames = [frame('one', false), frame('other', true), frame('two', false)];
+const document = { querySelectorAll(sel) { return sel === 'iframe' ? frames.map((w) => ({ contentWindow: w })) : []; } };
+)";
+
+}  // namespace
+
+std::optional<std::string> eventsInFramePage(const std::string& script) {
+    auto out = runNode(std::string(framePage) + script + ";\nconsole.log(order.join(' '));\n");
+    if (out && out->ends_with('\n')) out->pop_back();
+    return out;
+}
+
 }  // namespace brindlow::test

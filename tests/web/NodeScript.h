@@ -15,6 +15,13 @@ bool haveNode();
 // Runs script with node and returns what it printed; absent when the script failed.
 std::optional<std::string> runNode(const std::string& script);
 
+// Runs `script` in a stand-in page with a top window and three iframes, the second of another
+// origin (it refuses every event), and gives what the windows received, in order, separated by
+// spaces: "window:type:serial" per event, or "window:type:detail:serial" with the detail as JSON
+// for an event that carries one; the serial counts the event objects made. Absent when the script
+// failed.
+std::optional<std::string> eventsInFramePage(const std::string& script);
+
 }  // namespace brindlow::test
 
 // Opens a test that reads page scripts with a real script engine: without node it skips, or fails under

@@ -2,7 +2,7 @@
 
 #include "web/MainViewFixture.h"
 #include "web/RoutingScript.h"
-#include "web/TellFrames.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -32,16 +32,19 @@ TEST_F(PageCommands, CopyEmailIdComesFirstWithASeparatorBelow) {
 }
 
 TEST_F(PageCommands, CopyEmailIdPutsExactlyTheIdOnThePasteboardAndTellsEveryFrame) {
-    web->overEmail = "98765";
+    page().postMessage("emailFrame", "98765", sim::subFrame("https", "acme.example.net"));
     const auto items = page().openContextMenu();
     ASSERT_FALSE(items.empty());
     items[0].run();
     EXPECT_EQ(sim.pasteboard.history, std::vector<std::string>{"98765"});
-    EXPECT_EQ(page().scripts, std::vector<std::string>{tellFramesScript("new Event('email-id-copied')")});
+    ASSERT_EQ(page().scripts.size(), 1U);
+    BRINDLOW_REQUIRE_NODE();
+    EXPECT_EQ(test::eventsInFramePage(page().scripts[0]),
+              "top:email-id-copied:1 one:email-id-copied:2 two:email-id-copied:4");
 }
 
 TEST_F(PageCommands, MenuItemDoesNothingOnceTheControllerIsGone) {
-    web->overEmail = "98765";
+    page().postMessage("emailFrame", "98765", sim::subFrame("https", "acme.example.net"));
     const auto items = page().openContextMenu();
     web.reset();
     items[0].run();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "web/MainViewFixture.h"
-#include "web/TellFrames.h"
+#include "web/NodeScript.h"
 
 namespace brindlow::test {
 namespace {
@@ -40,22 +40,23 @@ TEST_F(ScriptBridge, EmailFrameIsTakenOnlyFromTheAppsOwnOrigins) {
         {"another site's iframe", sim::subFrame("https", "elsewhere.example.org"), false},
         {"built-in page", sim::mainFrame("", ""), false},
     };
+    const FrameInfo app = sim::subFrame("https", "acme.example.net");
     for (const auto& c : cases) {
-        web->overEmail = "before";
+        page().postMessage("emailFrame", "before", app);
         ASSERT_TRUE(page().postMessage("emailFrame", "12345", c.frame)) << c.name;
-        EXPECT_EQ(web->overEmail, c.accepted ? "12345" : "before") << c.name;
+        EXPECT_EQ(web->overEmail(), c.accepted ? "12345" : "before") << c.name;
     }
 }
 
 TEST_F(ScriptBridge, EmailFrameWithoutTextClearsTheEmailUnderThePointer) {
     const FrameInfo frame = sim::subFrame("https", "acme.example.net");
     for (const nlohmann::json& body : {nlohmann::json(12345), nlohmann::json(nullptr), nlohmann::json::array({"1"})}) {
-        web->overEmail = "12345";
+        page().postMessage("emailFrame", "12345", frame);
         page().postMessage("emailFrame", body, frame);
-        EXPECT_EQ(web->overEmail, "") << body.dump();
+        EXPECT_EQ(web->overEmail(), "") << body.dump();
     }
     page().postMessage("emailFrame", "", frame);
-    EXPECT_EQ(web->overEmail, "");
+    EXPECT_EQ(web->overEmail(), "");
 }
 
 TEST_F(ScriptBridge, MailSoundedPassesTheListWithTheSendersHost) {
@@ -124,10 +125,12 @@ TEST_F(ScriptBridge, KeyRequestsGoToTheBridgeWhateverTheirOrigin) {
     EXPECT_EQ(shell.replies.size(), 1U);
 }
 
-TEST_F(ScriptBridge, TellFramesRunsTheFrameLoopInTheMainView) {
+TEST_F(ScriptBridge, TellFramesRaisesTheEventInTheMainViewsPageAndEachFrame) {
+    BRINDLOW_REQUIRE_NODE();
     web->tellFrames("new CustomEvent('file-download', { detail: {} })");
     ASSERT_EQ(page().scripts.size(), 1U);
-    EXPECT_EQ(page().scripts[0], tellFramesScript("new CustomEvent('file-download', { detail: {} })"));
+    EXPECT_EQ(test::eventsInFramePage(page().scripts[0]),
+              "top:file-download:{}:1 one:file-download:{}:2 two:file-download:{}:4");
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ TEST_F(TpmDeviceKey, SetupTwiceGivesTheSameKeyAndItsSignaturesVerify) {
     Platform platform = platformWith(*keys);
     const auto made = HushvaultKey::load(platform, true, std::nullopt);
     ASSERT_TRUE(made);
-    ASSERT_TRUE(std::holds_alternative<HushvaultKey::Enclave>(made->key));
+    ASSERT_TRUE(std::holds_alternative<HushvaultKey::Enclave>(made->key()));
     const auto again = HushvaultKey::load(platform, true, std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->publicKey(), made->publicKey());
-    EXPECT_EQ(std::get<HushvaultKey::Enclave>(again->key).handle, std::get<HushvaultKey::Enclave>(made->key).handle);
+    EXPECT_EQ(std::get<HushvaultKey::Enclave>(again->key()).handle, std::get<HushvaultKey::Enclave>(made->key()).handle);
 
     const auto text = bytes("brindlow-hushvault-unlock:agent7:1700000000:0123456789abcdef");
     const auto signature = again->signature(text);
@@ -80,7 +80,7 @@ TEST_F(TpmDeviceKey, TheStoredKeyDoesNotLoadOnAnotherComputer) {
     Platform platform = platformWith(*keys);
     const auto made = HushvaultKey::load(platform, true, std::nullopt);
     ASSERT_TRUE(made);
-    const auto wrapped = std::get<HushvaultKey::Enclave>(made->key).handle;
+    const auto wrapped = std::get<HushvaultKey::Enclave>(made->key()).handle;
 
     SoftwareTpm otherTpm;
     ASSERT_TRUE(otherTpm.running());
@@ -223,7 +223,7 @@ TEST_F(TpmDeviceKey, WithoutItsProviderTheTpmCountsAsNoneAndTheSoftwareKeyServes
                   settings().buildNumber + (c.hardware ? " enclave" : " keychain"));
         const auto key = HushvaultKey::load(platform, true, std::nullopt);
         ASSERT_TRUE(key);
-        EXPECT_EQ(std::holds_alternative<HushvaultKey::Enclave>(key->key), c.hardware);
+        EXPECT_EQ(std::holds_alternative<HushvaultKey::Enclave>(key->key()), c.hardware);
         EXPECT_TRUE(key->signature(bytes("x")));
     }
     unsetenv("OPENSSL_MODULES");

@@ -1,4 +1,4 @@
-#include "web/TellFrames.h"
+#include "site/TellFrames.h"
 
 namespace brindlow {
 
