@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "base/Settings.h"
+#include "polling/AcrossPolling.h"
 #include "polling/MailAnnouncements.h"
-#include "polling/Poller.h"
 
 namespace brindlow {
 
-void Poller::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
+void AcrossPolling::acrossChat(const std::optional<ChatSection>& section, Company& company, const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {
         if (section->state == "closed") company.chatBadge = 0;
@@ -25,7 +25,7 @@ void Poller::acrossChat(const std::optional<ChatSection>& section, Company& comp
     }
 }
 
-void Poller::acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id) {
+void AcrossPolling::acrossMail(const std::optional<MailSection>& section, Company& company, const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {
         if (section->state == "closed") company.mailBadge = 0;
@@ -45,7 +45,7 @@ void Poller::acrossMail(const std::optional<MailSection>& section, Company& comp
     if (old == 0) return;
 
     const std::string siteHost = company.host + "." + settings().appDomain;
-    const auto heardThere = [&](const MailItem& item) { return wasHeard(siteHost, item); };
+    const auto heardThere = [&](const MailItem& item) { return announcer_->wasHeard(siteHost, item); };
     for (const MailAnnouncement& mail : mailAnnouncements(section->items, heardThere)) {
         if (mail.summary()) {
             notify(platform_.random.uuid(), std::to_string(mail.count) + " new emails", "", mail.senders, company,
@@ -58,7 +58,7 @@ void Poller::acrossMail(const std::optional<MailSection>& section, Company& comp
     }
 }
 
-void Poller::acrossWebsite(const std::optional<WebsiteSection>& section, Company& company,
+void AcrossPolling::acrossWebsite(const std::optional<WebsiteSection>& section, Company& company,
                                 const std::string& id) {
     if (!section) return;
     if (section->state != "ok") {

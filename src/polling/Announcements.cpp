@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "polling/MailAnnouncements.h"
-#include "polling/Poller.h"
+#include "polling/SingleSitePolling.h"
 
 namespace brindlow {
 
@@ -66,50 +66,50 @@ NotificationRequest websiteRequest(const WebsiteItem& item) {
 
 }  // namespace
 
-void Poller::announce(const MailReply& reply) {
-    single_.mailCount = reply.count;
-    updateBadge();
-    const std::int64_t previous = single_.after;
+void SingleSitePolling::announce(const MailReply& reply) {
+    state_.mailCount = reply.count;
+    announcer_->updateBadge();
+    const std::int64_t previous = state_.after;
     for (const MailNotice& notice : reply.notices) {
-        if (!single_.told.add(notice.key)) continue;
+        if (!state_.told.add(notice.key)) continue;
         // The first reply of a context only records the notices that are already there.
         if (previous != 0) platform_.notifications.add(noticeRequest(notice), {});
     }
-    single_.told.settle(noticeKeysKept);
-    if (reply.next) single_.after = *reply.next;
-    single_.wait = reply.wait;
+    state_.told.settle(noticeKeysKept);
+    if (reply.next) state_.after = *reply.next;
+    state_.wait = reply.wait;
 
-    const std::string host = single_.polling.host().value_or("");
-    const auto heardHere = [&](const MailItem& item) { return wasHeard(host, item); };
+    const std::string host = state_.polling.host().value_or("");
+    const auto heardHere = [&](const MailItem& item) { return announcer_->wasHeard(host, item); };
     for (const MailAnnouncement& mail : mailAnnouncements(reply.items, heardHere)) {
         NotificationRequest request = mail.summary() ? summaryRequest(mail, platform_.random.uuid())
                                                      : mailRequest(*mail.item, platform_.random.uuid());
         request.sound = !mail.quiet;
         platform_.notifications.add(request, {});
-        if (request.sound && !showingOwn(std::nullopt)) soundedHere("", mail.ids);
+        if (request.sound && !announcer_->showingOwn(std::nullopt)) announcer_->soundedHere("", mail.ids);
     }
 }
 
-void Poller::announceChat(const ChatReply& reply) {
-    single_.chatCount = reply.badge;
-    updateBadge();
-    const bool priming = !single_.chatAfter;
-    if (reply.next) single_.chatAfter = std::max(single_.chatAfter.value_or(0), *reply.next);
+void SingleSitePolling::announceChat(const ChatReply& reply) {
+    state_.chatCount = reply.badge;
+    announcer_->updateBadge();
+    const bool priming = !state_.chatAfter;
+    if (reply.next) state_.chatAfter = std::max(state_.chatAfter.value_or(0), *reply.next);
     if (priming) return;
     for (const ChatItem& item : reply.items)
         platform_.notifications.add(chatRequest(item, item.tag ? *item.tag : platform_.random.uuid()), {});
 }
 
-void Poller::announceWebsiteChats(const WebsiteReply& reply) {
+void SingleSitePolling::announceWebsiteChats(const WebsiteReply& reply) {
     // The chats open at the first reply are only recorded.
-    if (single_.websiteSeen) {
+    if (state_.websiteSeen) {
         for (const WebsiteItem& item : reply.items)
-            if (!single_.websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
+            if (!state_.websiteSeen->contains(item.id)) platform_.notifications.add(websiteRequest(item), {});
     } else {
-        single_.websiteSeen.emplace();
+        state_.websiteSeen.emplace();
     }
-    for (const WebsiteItem& item : reply.items) single_.websiteSeen->add(item.id);
-    single_.websiteSeen->settle(websiteChatsKept);
+    for (const WebsiteItem& item : reply.items) state_.websiteSeen->add(item.id);
+    state_.websiteSeen->settle(websiteChatsKept);
 }
 
 }  // namespace brindlow

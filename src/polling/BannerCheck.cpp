@@ -6,23 +6,23 @@
 
 #include "base/Settings.h"
 #include "platform/Weakly.h"
+#include "polling/Announcer.h"
 #include "polling/PermissionState.h"
-#include "polling/Poller.h"
 
 namespace brindlow {
 
-void Poller::checkBanners() {
-    platform_.notifications.getSettings(weakly(shared_from_this(), [](Poller& self, NotificationSettings got) {
+void Announcer::checkBanners() {
+    platform_.notifications.getSettings(weakly(shared_from_this(), [](Announcer& self, NotificationSettings got) {
         const std::string build = settings().buildNumber;
         const std::string state = permissionState(got);
         self.platform_.defaults.setString("notifications", build + " " + state);
         if (state == "on") return;
         self.platform_.mainQueue.post(
-            weakly(self.shared_from_this(), [build](Poller& owner) { owner.tellBannersOff(build); }));
+            weakly(self.shared_from_this(), [build](Announcer& owner) { owner.tellBannersOff(build); }));
     }));
 }
 
-void Poller::tellBannersOff(const std::string& build) {
+void Announcer::tellBannersOff(const std::string& build) {
     Window* window = shell_.mainWindow();
     if (!window || window->hasSheet()) return;
     if (platform_.defaults.string("bannersToldFor") == build) return;
@@ -40,7 +40,7 @@ void Poller::tellBannersOff(const std::string& build) {
                            "notification settings, turn on notifications and banners for Brindlow.",
                            std::move(buttons)};
     window->showAlert(alert,
-                      weakly(shared_from_this(), [canOpen](Poller& self, std::optional<std::size_t> button) {
+                      weakly(shared_from_this(), [canOpen](Announcer& self, std::optional<std::size_t> button) {
                           if (canOpen && button == 0U) self.platform_.notifications.openSettingsPanel();
                       }));
 }

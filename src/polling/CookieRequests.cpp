@@ -1,4 +1,4 @@
-#include "polling/Poller.h"
+#include "polling/CookieRequests.h"
 
 #include <cstddef>
 
@@ -22,18 +22,18 @@ constexpr std::size_t largestCheckReply = std::size_t{1} << 20;
 constexpr std::size_t largestNoticesReply = std::size_t{4} << 20;
 }  // namespace
 
-void Poller::sendWithCookies(HttpRequest request, Once<void(HttpReply)> done) {
+void CookieRequests::sendWithCookies(HttpRequest request, Once<void(HttpReply)> done) {
     request.followsRedirects = false;
     platform_.cookies.getAllCookies(weakly(
         shared_from_this(),
-        [request = std::move(request), done = std::move(done)](Poller& self, std::vector<Cookie> cookies) mutable {
+        [request = std::move(request), done = std::move(done)](CookieRequests& self, std::vector<Cookie> cookies) mutable {
             if (auto cookie = SiteDoor::cookieHeader(cookies, request.url, self.platform_.clock.now()))
                 request.headers.emplace_back("Cookie", std::move(*cookie));
             self.shell_.http().send(request, std::move(done));
         }));
 }
 
-void Poller::fetch(const Url& url, Once<void(HttpReply)> done) {
+void CookieRequests::fetch(const Url& url, Once<void(HttpReply)> done) {
     // The cookies travel by hand, so the request may only go to the app's own sites.
     if (!isLocal(url)) {
         platform_.mainQueue.post([done = std::move(done)]() mutable { done(HttpReply{}); });
@@ -45,7 +45,7 @@ void Poller::fetch(const Url& url, Once<void(HttpReply)> done) {
     sendWithCookies(std::move(request), std::move(done));
 }
 
-void Poller::postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done) {
+void CookieRequests::postJSON(const Url& address, std::optional<std::string> body, Once<void(HttpReply)> done) {
     HttpRequest request{.url = address, .method = "POST", .headers = {}, .body = std::move(body)};
     request.timeout = noticesTimeout;
     request.maximumBodySize = largestNoticesReply;

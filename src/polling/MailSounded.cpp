@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Json.h"
-#include "polling/Poller.h"
+#include "polling/Announcer.h"
 
 namespace brindlow {
 
@@ -21,7 +21,7 @@ constexpr std::size_t heardKept = 200;
 
 }  // namespace
 
-bool Poller::wasHeard(const std::string& host, const MailItem& item) const {
+bool Announcer::wasHeard(const std::string& host, const MailItem& item) const {
     if (!item.id) return false;
     const auto list = heard_.find(host);
     if (list == heard_.end()) return false;
@@ -30,7 +30,7 @@ bool Poller::wasHeard(const std::string& host, const MailItem& item) const {
                        [&](const Heard& pair) { return pair.id == *item.id && now - pair.at < heardFor; });
 }
 
-void Poller::heardMail(const std::string& host, const nlohmann::json& values) {
+void Announcer::heardMail(const std::string& host, const nlohmann::json& values) {
     const Instant now = platform_.clock.now();
     std::vector<Heard> list;
     if (const auto found = heard_.find(host); found != heard_.end())
@@ -47,7 +47,7 @@ void Poller::heardMail(const std::string& host, const nlohmann::json& values) {
     heard_[host] = std::move(list);
 }
 
-void Poller::soundedHere(const std::string& host, const std::vector<std::int64_t>& ids) {
+void Announcer::soundedHere(const std::string& host, const std::vector<std::int64_t>& ids) {
     if (ids.empty()) return;
     const auto count = static_cast<std::ptrdiff_t>(std::min(ids.size(), idsAtOnce));
     const auto arguments = nlohmann::json::array({host, std::vector<std::int64_t>(ids.begin(), ids.begin() + count)});

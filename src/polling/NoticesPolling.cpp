@@ -7,8 +7,8 @@
 
 #include "base/Settings.h"
 #include "platform/Weakly.h"
+#include "polling/AcrossPolling.h"
 #include "polling/NoticesRequest.h"
-#include "polling/Poller.h"
 #include "site/Classification.h"
 
 namespace brindlow {
@@ -29,28 +29,28 @@ std::size_t share(std::size_t each, std::size_t inAll, std::size_t companies) {
 
 }  // namespace
 
-void Poller::checkAcross() {
-    if (multi_.checkingAcross) return;
+void AcrossPolling::checkAcross() {
+    if (state_.checkingAcross) return;
     const auto address = Url::parse("https://" + settings().appDomain + "/api/notices");
     if (!address) return;
-    multi_.checkingAcross = true;
-    const std::int64_t generation = multi_.acrossGeneration;
-    postJSON(*address, noticesBody(multi_.across), weakly(shared_from_this(), [generation](Poller& self, HttpReply reply) {
+    state_.checkingAcross = true;
+    const std::int64_t generation = state_.acrossGeneration;
+    requests_->postJSON(*address, noticesBody(state_.across), weakly(shared_from_this(), [generation](AcrossPolling& self, HttpReply reply) {
                  self.acrossReplied(generation, reply);
              }));
 }
 
-void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
-    if (generation == multi_.acrossGeneration && reply.status) {
+void AcrossPolling::acrossReplied(std::int64_t generation, const HttpReply& reply) {
+    if (generation == state_.acrossGeneration && reply.status) {
         switch (*reply.status) {
         case 404:
         case 405:
-            multi_.acrossOff = platform_.timers.oneShot(acrossPause, [] {});
+            state_.acrossOff = platform_.timers.oneShot(acrossPause, [] {});
             break;
         case 200:
             if (reply.body) {
                 if (const auto notices = readNoticesReply(*reply.body)) {
-                    multi_.acrossLabel = notices->label;
+                    state_.acrossLabel = notices->label;
                     announceAcross(notices->companies);
                 }
             }
@@ -62,10 +62,10 @@ void Poller::acrossReplied(std::int64_t generation, const HttpReply& reply) {
             break;
         }
     }
-    multi_.checkingAcross = false;
+    state_.checkingAcross = false;
 }
 
-void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
+void AcrossPolling::announceAcross(const std::vector<CompanyEntry>& companies) {
     std::vector<std::string_view> kept;
     kept.reserve(companies.size());
     for (const CompanyEntry& entry : companies) {
@@ -73,8 +73,8 @@ void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
         const std::string& id = *entry.id;
         kept.push_back(id);
         // Moved out rather than copied: nothing reads the table while the announcers run.
-        const auto known = multi_.across.find(id);
-        Company record = known == multi_.across.end() ? Company() : std::move(known->second);
+        const auto known = state_.across.find(id);
+        Company record = known == state_.across.end() ? Company() : std::move(known->second);
         record.host = *entry.host;
         record.name = entry.name.value_or("");
         if (entry.state == "ok") {
@@ -85,17 +85,17 @@ void Poller::announceAcross(const std::vector<CompanyEntry>& companies) {
         record.told.settle(share(noticeKeysKept, noticeKeysInAll, companies.size()));
         if (record.websiteSeen)
             record.websiteSeen->settle(share(websiteChatsKept, websiteChatsInAll, companies.size()));
-        multi_.across[id] = std::move(record);
+        state_.across[id] = std::move(record);
     }
     std::sort(kept.begin(), kept.end());
-    std::erase_if(multi_.across, [&](const auto& item) { return !std::binary_search(kept.begin(), kept.end(), item.first); });
-    updateBadge();
+    std::erase_if(state_.across, [&](const auto& item) { return !std::binary_search(kept.begin(), kept.end(), item.first); });
+    announcer_->updateBadge();
 }
 
-void Poller::signedOutAcross() {
-    ++multi_.acrossGeneration;
-    multi_.across.clear();
-    updateBadge();
+void AcrossPolling::signedOutAcross() {
+    ++state_.acrossGeneration;
+    state_.across.clear();
+    announcer_->updateBadge();
 }
 
 }  // namespace brindlow

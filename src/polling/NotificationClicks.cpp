@@ -1,12 +1,12 @@
 #include "base/Settings.h"
 #include "platform/Weakly.h"
+#include "polling/Announcer.h"
 #include "polling/ClickRoute.h"
-#include "polling/Poller.h"
 
 namespace brindlow {
 
-void Poller::didReceive(const UserInfo& userInfo, Once<void()> done) {
-    platform_.mainQueue.post(weakly(shared_from_this(), [route = clickRoute(userInfo)](Poller& self) {
+void Announcer::didReceive(const UserInfo& userInfo, Once<void()> done) {
+    platform_.mainQueue.post(weakly(shared_from_this(), [route = clickRoute(userInfo)](Announcer& self) {
         switch (route.kind) {
         case ClickRoute::Kind::installer:
             if (settings().macDownload) self.platform_.opener.open(*settings().macDownload);

@@ -1,8 +1,8 @@
-#include "polling/Poller.h"
+#include "polling/Announcer.h"
 
 namespace brindlow {
 
-std::uint32_t Poller::willPresent(const NotificationRequest& request) {
+std::uint32_t Announcer::willPresent(const NotificationRequest& request) {
     if (request.userInfo.contains("update")) return Presentation::banner | Presentation::list;
     std::optional<std::string> host;
     if (const auto found = request.userInfo.find("host"); found != request.userInfo.end()) host = found->second;

@@ -1,10 +1,10 @@
 #include "base/Settings.h"
-#include "polling/Poller.h"
+#include "polling/Announcer.h"
 #include "site/Classification.h"
 
 namespace brindlow {
 
-bool Poller::showingOwn(const std::optional<std::string>& company) const {
+bool Announcer::showingOwn(const std::optional<std::string>& company) const {
     const Window* window = shell_.mainWindow();
     if (!platform_.app.isActive() || !window || !window->isVisible()) return false;
     if (!company) return true;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Weakly.h"
-#include "polling/Poller.h"
+#include "polling/SingleSitePolling.h"
 #include "polling/WaitSent.h"
 
 namespace brindlow {
@@ -34,57 +34,57 @@ bool isStatus(const HttpReply& reply, int status) { return reply.status && *repl
 
 }  // namespace
 
-void Poller::check() {
-    if (single_.checkingMail) return;
+void SingleSitePolling::check() {
+    if (state_.checkingMail) return;
     const Url base = pollBase();
     const auto url =
-        endpoint(base, "api/new-mail", {{"after", std::to_string(single_.after)}, {"wait", joined(waitToSend(single_.wait))}});
+        endpoint(base, "api/new-mail", {{"after", std::to_string(state_.after)}, {"wait", joined(waitToSend(state_.wait))}});
     if (!url) return;
-    single_.checkingMail = true;
-    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
+    state_.checkingMail = true;
+    requests_->fetch(*url, weakly(shared_from_this(), [generation = state_.pollGeneration](SingleSitePolling& self, HttpReply reply) {
               self.countReplied(CountedCheck::mail, generation, reply);
           }));
 }
 
-void Poller::checkChat() {
-    if (single_.checkingChat) return;
+void SingleSitePolling::checkChat() {
+    if (state_.checkingChat) return;
     const Url base = pollBase();
     std::vector<QueryItem> query;
-    if (single_.chatAfter) query.push_back({"after", std::to_string(*single_.chatAfter)});
+    if (state_.chatAfter) query.push_back({"after", std::to_string(*state_.chatAfter)});
     const auto url = endpoint(base, "a/chat/api/news", query);
     if (!url) return;
-    single_.checkingChat = true;
-    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration](Poller& self, HttpReply reply) {
+    state_.checkingChat = true;
+    requests_->fetch(*url, weakly(shared_from_this(), [generation = state_.pollGeneration](SingleSitePolling& self, HttpReply reply) {
               self.countReplied(CountedCheck::chat, generation, reply);
           }));
 }
 
-void Poller::checkWebsiteChats() {
-    if (single_.checkingWebsite) return;
+void SingleSitePolling::checkWebsiteChats() {
+    if (state_.checkingWebsite) return;
     const Url base = pollBase();
     const auto url = endpoint(base, "a/customers/api/news");
     if (!url) return;
-    single_.checkingWebsite = true;
-    const bool summaryDue = single_.websiteTick++ % summaryEvery == 0;
-    fetch(*url, weakly(shared_from_this(), [generation = single_.pollGeneration, base, summaryDue](Poller& self, HttpReply reply) {
+    state_.checkingWebsite = true;
+    const bool summaryDue = state_.websiteTick++ % summaryEvery == 0;
+    requests_->fetch(*url, weakly(shared_from_this(), [generation = state_.pollGeneration, base, summaryDue](SingleSitePolling& self, HttpReply reply) {
               self.websiteReplied(generation, base, summaryDue, reply);
           }));
 }
 
-void Poller::countReplied(CountedCheck check, std::int64_t generation, const HttpReply& reply) {
+void SingleSitePolling::countReplied(CountedCheck check, std::int64_t generation, const HttpReply& reply) {
     const bool mail = check == CountedCheck::mail;
-    (mail ? single_.checkingMail : single_.checkingChat) = false;
-    if (generation != single_.pollGeneration) return;
+    (mail ? state_.checkingMail : state_.checkingChat) = false;
+    if (generation != state_.pollGeneration) return;
     if (isStatus(reply, 200) && reply.body && announceReply(check, *reply.body)) return;
     if (isStatus(reply, 401)) {
         signedOut();
         return;
     }
-    (mail ? single_.mailCount : single_.chatCount) = 0;
-    updateBadge();
+    (mail ? state_.mailCount : state_.chatCount) = 0;
+    announcer_->updateBadge();
 }
 
-bool Poller::announceReply(CountedCheck check, const std::string& body) {
+bool SingleSitePolling::announceReply(CountedCheck check, const std::string& body) {
     if (check == CountedCheck::mail) {
         const auto mail = readMailReply(body);
         if (mail) announce(*mail);
@@ -96,11 +96,11 @@ bool Poller::announceReply(CountedCheck check, const std::string& body) {
 }
 
 // The website check stays in flight until its summary, when one is due, has answered too.
-void Poller::websiteReplied(std::int64_t generation, const Url& base, bool summaryDue, const HttpReply& reply) {
+void SingleSitePolling::websiteReplied(std::int64_t generation, const Url& base, bool summaryDue, const HttpReply& reply) {
     const auto summary = summaryDue ? endpoint(base, "a/customers/api/summary") : std::nullopt;
-    const bool summaryFollows = generation == single_.pollGeneration && !isStatus(reply, 401) && summary;
-    if (!summaryFollows) single_.checkingWebsite = false;
-    if (generation != single_.pollGeneration) return;
+    const bool summaryFollows = generation == state_.pollGeneration && !isStatus(reply, 401) && summary;
+    if (!summaryFollows) state_.checkingWebsite = false;
+    if (generation != state_.pollGeneration) return;
     if (isStatus(reply, 200) && reply.body) {
         if (const auto website = readWebsiteReply(*reply.body)) announceWebsiteChats(*website);
     } else if (isStatus(reply, 401)) {
@@ -108,17 +108,17 @@ void Poller::websiteReplied(std::int64_t generation, const Url& base, bool summa
         return;
     }
     if (!summaryFollows) return;
-    fetch(*summary, weakly(shared_from_this(), [generation](Poller& self, HttpReply answer) {
+    requests_->fetch(*summary, weakly(shared_from_this(), [generation](SingleSitePolling& self, HttpReply answer) {
               self.summaryReplied(generation, answer);
           }));
 }
 
-void Poller::summaryReplied(std::int64_t generation, const HttpReply& reply) {
-    single_.checkingWebsite = false;
-    if (generation != single_.pollGeneration) return;
+void SingleSitePolling::summaryReplied(std::int64_t generation, const HttpReply& reply) {
+    state_.checkingWebsite = false;
+    if (generation != state_.pollGeneration) return;
     // A 401 here counts as an unusable summary, not as a sign-out.
-    single_.websiteCount = isStatus(reply, 200) && reply.body ? readSummaryBadge(*reply.body) : 0;
-    updateBadge();
+    state_.websiteCount = isStatus(reply, 200) && reply.body ? readSummaryBadge(*reply.body) : 0;
+    announcer_->updateBadge();
 }
 
 }  // namespace brindlow
