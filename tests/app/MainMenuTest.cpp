@@ -106,10 +106,10 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
 }
 
 TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
-    EXPECT_EQ(app->update->updateItem.get(), sim.app.item(MenuAction::update));
-    EXPECT_EQ(app->loginItem.get(), sim.app.item(MenuAction::openAtLogin));
-    ASSERT_TRUE(app->update->updateItem);
-    EXPECT_TRUE(app->update->updateItem->hidden());
+    EXPECT_EQ(app->update()->updateItem().get(), sim.app.item(MenuAction::update));
+    EXPECT_EQ(app->loginItem().get(), sim.app.item(MenuAction::openAtLogin));
+    ASSERT_TRUE(app->update()->updateItem());
+    EXPECT_TRUE(app->update()->updateItem()->hidden());
     EXPECT_EQ(sim.app.item(MenuAction::update)->title, "Update Brindlow…");
     EXPECT_EQ(sim.app.item(MenuAction::openAtLogin)->title, "Open at Login");
 }
@@ -143,7 +143,7 @@ TEST_F(MainMenuTest, EveryOwnItemDoesItsCommand) {
         {"Zoom In", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.1); }},
         {"Zoom Out", [this] { EXPECT_DOUBLE_EQ(page().zoom, 0.9); }},
         {"Actual Size", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.0); }},
-        {"Open at Login", [this] { EXPECT_FALSE(app->loginItem->checked()); }},
+        {"Open at Login", [this] { EXPECT_FALSE(app->loginItem()->checked()); }},
         {"Brindlow",
          [this] {
              EXPECT_TRUE(mainWindow().visible);

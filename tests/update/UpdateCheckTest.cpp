@@ -34,7 +34,7 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     UpdateCheckTest() {
         sim::installTestSettings();
-        check->updateItem = item;
+        check->setUpdateItem(item);
     }
 
     void checkWith(HttpReply reply) {
