@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "web/RoutingScript.h"
+#include "web/NodeScript.h"
 
 namespace brindlow {
 namespace {
@@ -27,6 +27,11 @@ class MainMenuTest : public AppFixture {
 protected:
     void SetUp() override { launch(); }
     const MainMenu& menu() const { return *sim.app.menu; }
+    // What the page was asked to route to, as the page itself reads the scripts run in it.
+    std::vector<std::string> routedInPage() {
+        return test::pathsRoutedInPage(page().scripts, "https://app.example.com")
+            .value_or(std::vector<std::string>{"(a script failed)"});
+    }
 };
 
 TEST_F(MainMenuTest, HasFiveSubmenusAndListsWindowsInTheLast) {
@@ -131,9 +136,10 @@ struct CommandCase {
 };
 
 TEST_F(MainMenuTest, EveryOwnItemDoesItsCommand) {
+    BRINDLOW_REQUIRE_NODE();
     const CommandCase cases[] = {
-        {"Settings…", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/settings")}); }},
-        {"New Email", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/new")}); }},
+        {"Settings…", [this] { EXPECT_EQ(routedInPage(), std::vector<std::string>{"/mail/#/settings"}); }},
+        {"New Email", [this] { EXPECT_EQ(routedInPage(), std::vector<std::string>{"/mail/#/new"}); }},
         {"Open in Browser",
          [this] {
              ASSERT_EQ(sim.opener.opened.size(), 1U);
