@@ -3,20 +3,20 @@
 namespace brindlow {
 
 AppDelegate::AppDelegate(Platform& platform)
-    : poller(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
-      browserSignIn(std::make_shared<SignIn>(platform, static_cast<SignIn::Shell&>(*this))),
-      downloads(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
-      calls(std::make_shared<Calls>(platform)),
-      confirmBridge(std::make_shared<ConfirmBridge>(platform, static_cast<ConfirmBridge::Shell&>(*this))),
-      update(std::make_shared<UpdateCheck>(platform, static_cast<UpdateCheck::Shell&>(*this))),
+    : poller_(std::make_shared<Poller>(platform, static_cast<Poller::Shell&>(*this))),
+      browserSignIn_(std::make_shared<SignIn>(platform, static_cast<SignIn::Shell&>(*this))),
+      downloads_(std::make_shared<Downloads>(platform, static_cast<Downloads::Shell&>(*this))),
+      calls_(std::make_shared<Calls>(platform)),
+      confirmBridge_(std::make_shared<ConfirmBridge>(platform, static_cast<ConfirmBridge::Shell&>(*this))),
+      update_(std::make_shared<UpdateCheck>(platform, static_cast<UpdateCheck::Shell&>(*this))),
       platform_(platform) {}
 
 AppDelegate::~AppDelegate() = default;
 
-std::optional<Url> AppDelegate::shownAddress() const { return web ? web->url() : std::nullopt; }
+std::optional<Url> AppDelegate::shownAddress() const { return web_ ? web_->url() : std::nullopt; }
 
 void AppDelegate::runInPage(const std::string& script) {
-    if (web) web->page().evaluateJavaScript(script);
+    if (web_) web_->page().evaluateJavaScript(script);
 }
 
 HttpClient& AppDelegate::http() {
@@ -25,35 +25,35 @@ HttpClient& AppDelegate::http() {
 }
 
 void AppDelegate::go(const std::string& hash) {
-    if (web) web->go(hash);
+    if (web_) web_->go(hash);
 }
 
 void AppDelegate::open(const std::string& path) {
-    if (web) web->open(path);
+    if (web_) web_->open(path);
 }
 
 void AppDelegate::open(const std::string& path, const std::string& company) {
-    if (web) web->open(path, company);
+    if (web_) web_->open(path, company);
 }
 
 void AppDelegate::startDownload(const WebRequest& request, Once<void(std::shared_ptr<Download>)> started) {
-    if (web) web->page().startDownload(request, std::move(started));
+    if (web_) web_->page().startDownload(request, std::move(started));
 }
 
 void AppDelegate::loadInMainView(const WebRequest& request) {
-    if (web) web->page().load(request);
+    if (web_) web_->page().load(request);
 }
 
 void AppDelegate::showInMainView(const std::string& html) {
-    if (web) web->page().loadHTMLString(html);
+    if (web_) web_->page().loadHTMLString(html);
 }
 
 void AppDelegate::reloadMainView() {
-    if (web) web->reload();
+    if (web_) web_->reload();
 }
 
 void AppDelegate::stopMainView() {
-    if (web) web->page().stopLoading();
+    if (web_) web_->page().stopLoading();
 }
 
 }  // namespace brindlow

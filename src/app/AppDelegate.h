@@ -58,32 +58,31 @@ public:
     bool restart() override;
     bool canRestart() const override;
 
-    // ---- What it owns ----
-    std::unique_ptr<Window> window;
-    std::shared_ptr<MailView> web;
-    std::shared_ptr<Poller> poller;
-    std::shared_ptr<SignIn> browserSignIn;
-    std::shared_ptr<Downloads> downloads;
-    std::shared_ptr<Calls> calls;
-    std::shared_ptr<ConfirmBridge> confirmBridge;
-    std::shared_ptr<UpdateCheck> update;
-    std::shared_ptr<MenuItemHandle> loginItem;
-    std::unique_ptr<Observation> titleWatch;
+    // ---- What it owns, for reading ----
+    const std::unique_ptr<Window>& window() const { return window_; }
+    const std::shared_ptr<MailView>& web() const { return web_; }
+    const std::shared_ptr<Poller>& poller() const { return poller_; }
+    const std::shared_ptr<SignIn>& browserSignIn() const { return browserSignIn_; }
+    const std::shared_ptr<Downloads>& downloads() const { return downloads_; }
+    const std::shared_ptr<Calls>& calls() const { return calls_; }
+    const std::shared_ptr<ConfirmBridge>& confirmBridge() const { return confirmBridge_; }
+    const std::shared_ptr<UpdateCheck>& update() const { return update_; }
+    const std::shared_ptr<MenuItemHandle>& loginItem() const { return loginItem_; }
 
 private:
     // MailView::Shell, Poller::Shell, Downloads::Shell, UpdateCheck::Shell and ConfirmBridge::Shell.
-    Window* mainWindow() const override { return window.get(); }
-    void openCall(const Url& url) override { calls->openCall(url); }
-    void closeCalls() override { calls->closeCalls(); }
-    void signIn(const Url& url) override { browserSignIn->signIn(url); }
-    void connect(const Url& url) override { browserSignIn->connect(url); }
-    void fetchAttachment(const Url& part) override { downloads->fetch(part); }
-    void tookDownload(const std::shared_ptr<Download>& download) override { downloads->took(download); }
-    void navigationStarted() override { browserSignIn->navigationStarted(); }
-    void waitingSays(const ScriptMessage& message) override { browserSignIn->waitingSays(message); }
-    void mailSounded(const std::string& site, const nlohmann::json& ids) override { poller->heardMail(site, ids); }
+    Window* mainWindow() const override { return window_.get(); }
+    void openCall(const Url& url) override { calls_->openCall(url); }
+    void closeCalls() override { calls_->closeCalls(); }
+    void signIn(const Url& url) override { browserSignIn_->signIn(url); }
+    void connect(const Url& url) override { browserSignIn_->connect(url); }
+    void fetchAttachment(const Url& part) override { downloads_->fetch(part); }
+    void tookDownload(const std::shared_ptr<Download>& download) override { downloads_->took(download); }
+    void navigationStarted() override { browserSignIn_->navigationStarted(); }
+    void waitingSays(const ScriptMessage& message) override { browserSignIn_->waitingSays(message); }
+    void mailSounded(const std::string& site, const nlohmann::json& ids) override { poller_->heardMail(site, ids); }
     void keyRequest(const ScriptMessage& message, ScriptReply reply) override {
-        confirmBridge->didReceive(message, std::move(reply));
+        confirmBridge_->didReceive(message, std::move(reply));
     }
     std::optional<Url> shownAddress() const override;
     void runInPage(const std::string& script) override;
@@ -98,6 +97,17 @@ private:
     void reloadMainView() override;
     void stopMainView() override;
 
+    std::unique_ptr<Window> window_;
+    std::shared_ptr<MailView> web_;
+    std::shared_ptr<Poller> poller_;
+    std::shared_ptr<SignIn> browserSignIn_;
+    std::shared_ptr<Downloads> downloads_;
+    std::shared_ptr<Calls> calls_;
+    std::shared_ptr<ConfirmBridge> confirmBridge_;
+    std::shared_ptr<UpdateCheck> update_;
+    std::shared_ptr<MenuItemHandle> loginItem_;
+    // Keeps the window's title following the page's.
+    std::unique_ptr<Observation> titleWatch_;
     Platform& platform_;
     // The shell's one background HTTP client, made on first use.
     std::unique_ptr<HttpClient> session_;

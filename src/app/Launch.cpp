@@ -28,23 +28,23 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     HushvaultKey::sayWhere(platform_);
 
-    web = MailView::make(platform_, *this);
+    web_ = MailView::make(platform_, *this);
 
-    window = platform_.app.makeWindow(mainWindowSpec(), web->page());
-    window->setDelegate(self);
+    window_ = platform_.app.makeWindow(mainWindowSpec(), web_->page());
+    window_->setDelegate(self);
 
-    titleWatch = web->page().observeTitle(weakly(self, [](AppDelegate& app, const std::optional<std::string>& title) {
-        app.window->setTitle(title && !title->empty() ? *title : std::string("Brindlow"));
+    titleWatch_ = web_->page().observeTitle(weakly(self, [](AppDelegate& app, const std::optional<std::string>& title) {
+        app.window_->setTitle(title && !title->empty() ? *title : std::string("Brindlow"));
     }));
 
-    web->page().load(WebRequest(settings().site));
+    web_->page().load(WebRequest(settings().site));
 
-    window->makeKeyAndOrderFront();
+    window_->makeKeyAndOrderFront();
 
-    platform_.notifications.setDelegate(poller);
+    platform_.notifications.setDelegate(poller_);
     platform_.notifications.requestAuthorization(
         AuthorizationOption::alert | AuthorizationOption::sound | AuthorizationOption::badge,
-        weakly(self, [](AppDelegate& app, bool) { app.poller->checkBanners(); }));
+        weakly(self, [](AppDelegate& app, bool) { app.poller_->checkBanners(); }));
 
     if (!platform_.defaults.boolean("loginAsked").value_or(false)) {
         platform_.defaults.setBoolean("loginAsked", true);
@@ -52,14 +52,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     updateLoginItem();
 
-    poller->tick();
+    poller_->tick();
     pollTimer_ = platform_.timers.repeating(settings().checkEvery,
-                                            weakly(self, [](AppDelegate& app) { app.poller->tick(); }));
+                                            weakly(self, [](AppDelegate& app) { app.poller_->tick(); }));
 
     if (UpdateCheck::checks()) {
-        update->checkUpdate();
+        update_->checkUpdate();
         updateTimer_ =
-            platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update->checkUpdate(); }));
+            platform_.timers.repeating(updateEvery, weakly(self, [](AppDelegate& app) { app.update_->checkUpdate(); }));
     }
 }
 

@@ -3,7 +3,7 @@
 namespace brindlow {
 
 void AppDelegate::updateLoginItem() {
-    if (loginItem) loginItem->setChecked(platform_.loginItem.status() == LoginItemStatus::enabled);
+    if (loginItem_) loginItem_->setChecked(platform_.loginItem.status() == LoginItemStatus::enabled);
 }
 
 // Failures are not reported: the mark then shows the real status, which is the answer the user sees.

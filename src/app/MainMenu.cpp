@@ -38,7 +38,7 @@ void AppDelegate::buildMenu() {
     };
 
     auto getUpdate = own("Update Brindlow…", "", command, MenuAction::update,
-                         std::function<void()>(weakly(self, [](AppDelegate& app) { app.update->getUpdate(); })));
+                         std::function<void()>(weakly(self, [](AppDelegate& app) { app.update_->getUpdate(); })));
     getUpdate.hidden = true;
 
     MainMenu menu;
@@ -80,7 +80,7 @@ void AppDelegate::buildMenu() {
         {"View",
          {
              own("Reload", "r", command, MenuAction::reload, std::function<void()>(weakly(self, [](AppDelegate& app) {
-                     if (app.web) app.web->reload();
+                     if (app.web_) app.web_->reload();
                  }))),
              separator,
              own("Actual Size", "0", command, MenuAction::actualSize, calling(&AppDelegate::zoomReset)),
@@ -100,8 +100,8 @@ void AppDelegate::buildMenu() {
     menu.windowsMenu = menu.submenus.size() - 1;
 
     platform_.app.installMainMenu(menu);
-    update->updateItem = platform_.app.mainMenuItem(MenuAction::update);
-    loginItem = platform_.app.mainMenuItem(MenuAction::openAtLogin);
+    update_->setUpdateItem(platform_.app.mainMenuItem(MenuAction::update));
+    loginItem_ = platform_.app.mainMenuItem(MenuAction::openAtLogin);
 }
 
 }  // namespace brindlow

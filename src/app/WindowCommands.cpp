@@ -27,29 +27,29 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
     return true;
 }
 
-void AppDelegate::applicationDidBecomeActive() { poller->checkBanners(); }
+void AppDelegate::applicationDidBecomeActive() { poller_->checkBanners(); }
 
-void AppDelegate::openUrls(const std::vector<Url>& urls) { browserSignIn->open(urls); }
+void AppDelegate::openUrls(const std::vector<Url>& urls) { browserSignIn_->open(urls); }
 
 void AppDelegate::showWindow() {
-    if (window) window->makeKeyAndOrderFront();
+    if (window_) window_->makeKeyAndOrderFront();
     platform_.app.activateIgnoringOtherApps();
 }
 
 void AppDelegate::zoomIn() {
-    if (web) web->page().setPageZoom(std::min(web->page().pageZoom() + zoomStep, zoomMost));
+    if (web_) web_->page().setPageZoom(std::min(web_->page().pageZoom() + zoomStep, zoomMost));
 }
 
 void AppDelegate::zoomOut() {
-    if (web) web->page().setPageZoom(std::max(web->page().pageZoom() - zoomStep, zoomLeast));
+    if (web_) web_->page().setPageZoom(std::max(web_->page().pageZoom() - zoomStep, zoomLeast));
 }
 
 void AppDelegate::zoomReset() {
-    if (web) web->page().setPageZoom(1.0);
+    if (web_) web_->page().setPageZoom(1.0);
 }
 
 void AppDelegate::openInBrowser() {
-    auto url = web ? web->url() : std::nullopt;
+    auto url = web_ ? web_->url() : std::nullopt;
     platform_.opener.open(isLocal(url) ? *url : settings().site);
 }
 

@@ -65,7 +65,7 @@ void UpdateCheck::manifestReplied(const HttpReply& reply) {
     if (!offered || installed.size() != buildLength) return;
     // Builds are 12 digits, so text order is number order; an older build is never offered.
     const bool newer = installed < *offered;
-    if (updateItem) updateItem->setHidden(!newer);
+    if (updateItem_) updateItem_->setHidden(!newer);
     if (newer) offer(*offered);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -32,9 +33,9 @@ public:
     void checkUpdate();
     void getUpdate();
 
-    // ---- State ----
     // The "Update Brindlow…" menu item, hidden until a newer build is known.
-    std::shared_ptr<MenuItemHandle> updateItem;
+    const std::shared_ptr<MenuItemHandle>& updateItem() const { return updateItem_; }
+    void setUpdateItem(std::shared_ptr<MenuItemHandle> item) { updateItem_ = std::move(item); }
 
 private:
     void manifestReplied(const HttpReply& reply);
@@ -42,6 +43,7 @@ private:
 
     Platform& platform_;
     Shell& shell_;
+    std::shared_ptr<MenuItemHandle> updateItem_;
 };
 
 // The build a manifest reply offers: a 200 reply whose body is a JSON object with "build" a string

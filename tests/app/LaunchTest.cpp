@@ -55,8 +55,8 @@ TEST_F(AppLaunch, MakesTheMainWindowAroundTheMainView) {
     EXPECT_EQ(window.delegate(), app);
     EXPECT_TRUE(window.visible);
     EXPECT_TRUE(window.key);
-    EXPECT_EQ(app->window.get(), &window);
-    EXPECT_EQ(&app->web->page(), &page());
+    EXPECT_EQ(app->window().get(), &window);
+    EXPECT_EQ(&app->web()->page(), &page());
 }
 
 TEST_F(AppLaunch, MakesTheMainViewWithItsHandlersAndLoadsHome) {
@@ -71,12 +71,12 @@ TEST_F(AppLaunch, MakesTheMainViewWithItsHandlersAndLoadsHome) {
         EXPECT_EQ(handler.name, expected[i].first);
         EXPECT_EQ(handler.withReply, expected[i].second) << handler.name;
         EXPECT_EQ(handler.world, ContentWorld::page) << handler.name;
-        EXPECT_EQ(handler.handler.lock(), app->web) << handler.name;
+        EXPECT_EQ(handler.handler.lock(), app->web()) << handler.name;
     }
     EXPECT_TRUE(view.configuration.userScripts.empty());
     EXPECT_FALSE(view.configuration.applicationNameForUserAgent);
-    EXPECT_EQ(view.navigationDelegate(), app->web);
-    EXPECT_EQ(view.uiDelegate(), app->web);
+    EXPECT_EQ(view.navigationDelegate(), app->web());
+    EXPECT_EQ(view.uiDelegate(), app->web());
     EXPECT_TRUE(view.backForwardGestures);
 
     ASSERT_EQ(view.loads.size(), 1u);
@@ -100,14 +100,14 @@ TEST_F(AppLaunch, EmptiesTheAttachmentsFolderAndNothingElse) {
 TEST_F(AppLaunch, MissingAttachmentsFolderDoesNotDisturbTheLaunch) {
     launch();
 
-    EXPECT_TRUE(app->window);
+    EXPECT_TRUE(app->window());
     EXPECT_EQ(page().loads.size(), 1u);
 }
 
 TEST_F(AppLaunch, AsksForAlertSoundAndBadgeOnce) {
     launch();
 
-    EXPECT_EQ(sim.notifications.delegate(), app->poller);
+    EXPECT_EQ(sim.notifications.delegate(), app->poller());
     EXPECT_THAT(sim.notifications.authorizationRequests,
                 ElementsAre(AuthorizationOption::alert | AuthorizationOption::sound | AuthorizationOption::badge));
 }
@@ -174,8 +174,8 @@ TEST_F(AppLaunch, LoginItemIsRegisteredOnTheFirstRunOnly) {
 
         EXPECT_EQ(fresh.loginItem.registers, c.registers);
         EXPECT_EQ(fresh.defaults.boolean("loginAsked"), true);
-        ASSERT_TRUE(controller->loginItem);
-        EXPECT_EQ(controller->loginItem->checked(), c.checked);
+        ASSERT_TRUE(controller->loginItem());
+        EXPECT_EQ(controller->loginItem()->checked(), c.checked);
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(AppLaunch, ABuildThatLooksForNoUpdatesStartsNoUpdateTimerAndAsksNothing) 
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0].interval, 5.0);
     for (const auto& request : sim.http.requests) EXPECT_NE(request.url.host(), "www.example.org");
-    EXPECT_TRUE(app->update->updateItem->hidden());
+    EXPECT_TRUE(app->update()->updateItem()->hidden());
 }
 
 TEST_F(AppLaunch, TimersFireOnVirtualTime) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "web/RoutingScript.h"
+#include "web/NodeScript.h"
 
 namespace brindlow {
 namespace {
@@ -27,6 +27,11 @@ class MainMenuTest : public AppFixture {
 protected:
     void SetUp() override { launch(); }
     const MainMenu& menu() const { return *sim.app.menu; }
+    // What the page was asked to route to, as the page itself reads the scripts run in it.
+    std::vector<std::string> routedInPage() {
+        return test::pathsRoutedInPage(page().scripts, "https://app.example.com")
+            .value_or(std::vector<std::string>{"(a script failed)"});
+    }
 };
 
 TEST_F(MainMenuTest, HasFiveSubmenusAndListsWindowsInTheLast) {
@@ -106,10 +111,10 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesKeysModifiersAndActionsInOrder) {
 }
 
 TEST_F(MainMenuTest, UpdateItemStartsHiddenAndBothKeptItemsAreLive) {
-    EXPECT_EQ(app->update->updateItem.get(), sim.app.item(MenuAction::update));
-    EXPECT_EQ(app->loginItem.get(), sim.app.item(MenuAction::openAtLogin));
-    ASSERT_TRUE(app->update->updateItem);
-    EXPECT_TRUE(app->update->updateItem->hidden());
+    EXPECT_EQ(app->update()->updateItem().get(), sim.app.item(MenuAction::update));
+    EXPECT_EQ(app->loginItem().get(), sim.app.item(MenuAction::openAtLogin));
+    ASSERT_TRUE(app->update()->updateItem());
+    EXPECT_TRUE(app->update()->updateItem()->hidden());
     EXPECT_EQ(sim.app.item(MenuAction::update)->title, "Update Brindlow…");
     EXPECT_EQ(sim.app.item(MenuAction::openAtLogin)->title, "Open at Login");
 }
@@ -131,9 +136,10 @@ struct CommandCase {
 };
 
 TEST_F(MainMenuTest, EveryOwnItemDoesItsCommand) {
+    BRINDLOW_REQUIRE_NODE();
     const CommandCase cases[] = {
-        {"Settings…", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/settings")}); }},
-        {"New Email", [this] { EXPECT_EQ(page().scripts, std::vector<std::string>{routingScript("/mail/#/new")}); }},
+        {"Settings…", [this] { EXPECT_EQ(routedInPage(), std::vector<std::string>{"/mail/#/settings"}); }},
+        {"New Email", [this] { EXPECT_EQ(routedInPage(), std::vector<std::string>{"/mail/#/new"}); }},
         {"Open in Browser",
          [this] {
              ASSERT_EQ(sim.opener.opened.size(), 1U);
@@ -143,7 +149,7 @@ TEST_F(MainMenuTest, EveryOwnItemDoesItsCommand) {
         {"Zoom In", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.1); }},
         {"Zoom Out", [this] { EXPECT_DOUBLE_EQ(page().zoom, 0.9); }},
         {"Actual Size", [this] { EXPECT_DOUBLE_EQ(page().zoom, 1.0); }},
-        {"Open at Login", [this] { EXPECT_FALSE(app->loginItem->checked()); }},
+        {"Open at Login", [this] { EXPECT_FALSE(app->loginItem()->checked()); }},
         {"Brindlow",
          [this] {
              EXPECT_TRUE(mainWindow().visible);

@@ -129,18 +129,18 @@ TEST_F(MainWindowCommands, ToggleLoginShowsTheRealStatusAfterwards) {
 
         app->toggleLogin();
 
-        EXPECT_EQ(app->loginItem->checked(), c.checked);
+        EXPECT_EQ(app->loginItem()->checked(), c.checked);
     }
 }
 
 TEST_F(MainWindowCommands, ToggleLoginTwiceReturnsToTheFirstState) {
-    const bool first = app->loginItem->checked();
+    const bool first = app->loginItem()->checked();
     const auto status = sim.loginItem.current;
 
     app->toggleLogin();
     app->toggleLogin();
 
-    EXPECT_EQ(app->loginItem->checked(), first);
+    EXPECT_EQ(app->loginItem()->checked(), first);
     EXPECT_EQ(sim.loginItem.current, status);
 }
 

@@ -26,13 +26,13 @@ TEST_F(Wiring, AnAttachmentPopUpStartsADownloadInTheMainView) {
     ASSERT_EQ(page().downloadRequests.size(), 1U);
     auto download = sim::SimDownload::make();
     ASSERT_TRUE(page().downloadStarted(0, download));
-    EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(app->downloads));
+    EXPECT_EQ(download->delegate(), std::static_pointer_cast<DownloadDelegate>(app->downloads()));
 }
 
 TEST_F(Wiring, AStartedLoadStopsTheSignInSwapWatch) {
-    app->browserSignIn->watchSwap();
+    app->browserSignIn()->watchSwap();
     page().startProvisional();
-    EXPECT_FALSE(app->browserSignIn->swapWatch()->isValid());
+    EXPECT_FALSE(app->browserSignIn()->swapWatch()->isValid());
 }
 
 TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
@@ -41,7 +41,7 @@ TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
     click.linkActivated = true;
     click.targetFrame = sim::mainFrame("https", "acme.example.net");
     EXPECT_EQ(page().navigate(click)->value, ActionPolicy::cancel);
-    ASSERT_EQ(app->calls->calls().size(), 1U);
+    ASSERT_EQ(app->calls()->calls().size(), 1U);
     sim::SimWindow& call = *sim.app.window(1);
     EXPECT_TRUE(call.visible);
 
@@ -51,7 +51,7 @@ TEST_F(Wiring, ACallLinkOpensACallWindowAndSigningOutClosesIt) {
     EXPECT_EQ(page().navigate(signOut)->value, ActionPolicy::allow);
     EXPECT_TRUE(call.closed);
     sim.loop.advance(2);
-    EXPECT_TRUE(app->calls->calls().empty());
+    EXPECT_TRUE(app->calls()->calls().empty());
 }
 
 TEST_F(Wiring, ASignInPageGoesToTheBrowserTheWaitingPageSpeaksAndTheCallbackRedeemsInTheMainView) {
@@ -86,13 +86,13 @@ TEST_F(Wiring, ANotificationClickLoadsThatCompanysPageAndShowsTheWindow) {
 
 TEST_F(Wiring, MailThePageSoundedReachesThePoller) {
     page().postMessage("mailSounded", nlohmann::json::array({41}), sim::subFrame("https", "acme.example.net"));
-    ASSERT_EQ(app->poller->heard().count("acme.example.net"), 1U);
-    EXPECT_EQ(app->poller->heard().at("acme.example.net").front().id, 41);
+    ASSERT_EQ(app->poller()->heard().count("acme.example.net"), 1U);
+    EXPECT_EQ(app->poller()->heard().at("acme.example.net").front().id, 41);
 }
 
 TEST_F(Wiring, ThePollerTellsTheMainViewsPage) {
     page().scripts.clear();
-    app->poller->soundedHere("acme", {7});
+    app->poller()->soundedHere("acme", {7});
     EXPECT_EQ(page().scripts, std::vector<std::string>{R"(window.brindlowMailSounded?.(...["acme",[7]]))"});
 }
 
@@ -145,13 +145,13 @@ TEST_P(HeardMail, MailThePageSoundedIsAnnouncedQuietly) {
     sim.loop.runPosted();
     while (sim.http.answer(HttpReply{500, "", std::nullopt})) sim.loop.runPosted();  // the launch's own checks
     page().show(c.page);
-    app->poller->tick();
+    app->poller()->tick();
     sim.loop.runPosted();
     if (!c.acrossCompanies) {
         // Without the notices endpoint the shown company is polled on its own.
         ASSERT_TRUE(sim.http.answer(HttpReply{404, "", std::nullopt}, "https://example.net/api/notices"));
         sim.loop.runPosted();
-        app->poller->tick();
+        app->poller()->tick();
         sim.loop.runPosted();
     }
     const std::string primed =
@@ -170,7 +170,7 @@ TEST_P(HeardMail, MailThePageSoundedIsAnnouncedQuietly) {
     frame.request = Url::parse(c.page);
     page().postMessage("mailSounded", nlohmann::json::array({41}), frame);
 
-    app->poller->tick();
+    app->poller()->tick();
     sim.loop.runPosted();
     ASSERT_TRUE(sim.http.answer(HttpReply{200, news, std::nullopt}, endpoint));
     sim.loop.runPosted();

@@ -12,7 +12,7 @@
 #include "downloads/FileNames.h"
 #include "sim/SimDownload.h"
 #include "sim/SimPlatform.h"
-#include "sim/TestSettings.h"
+#include "support/SimulatedShellTest.h"
 #include "web/NodeScript.h"
 
 namespace brindlow::test {
@@ -45,9 +45,8 @@ nlohmann::json detailOf(const std::string& script) {
     return nlohmann::json::parse(script.substr(begin + open.size(), end - begin - open.size()));
 }
 
-class DownloadsTest : public ::testing::Test {
+class DownloadsTest : public SimulatedShellTest {
 protected:
-    DownloadsTest() { sim::installTestSettings(); }
 
     // An attachment the page opened, started by the engine; none of its events are kept.
     std::shared_ptr<sim::SimDownload> attachment(const std::string& part) {
@@ -84,7 +83,6 @@ protected:
             std::ranges::count_if(sim.loop.scheduled(), [](const auto& t) { return t.interval == 1.0 && t.live; }));
     }
 
-    sim::SimPlatform sim;
     RecordingDownloadsShell shell;
     std::shared_ptr<Downloads> downloads = std::make_shared<Downloads>(sim.platform, shell);
 };

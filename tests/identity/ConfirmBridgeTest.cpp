@@ -8,8 +8,7 @@
 #include "identity/ConfirmBridge.h"
 #include "identity/KeyRequest.h"
 #include "identity/SignatureCheck.h"
-#include "sim/SimPlatform.h"
-#include "sim/TestSettings.h"
+#include "support/SimulatedShellTest.h"
 
 namespace brindlow::test {
 namespace {
@@ -39,12 +38,9 @@ FrameInfo frame(const std::string& protocol, const std::string& host, std::uint1
 }
 const FrameInfo bareDomain = frame("https", "example.net");
 
-class ConfirmBridgeTest : public ::testing::Test {
+class ConfirmBridgeTest : public SimulatedShellTest {
 protected:
-    ConfirmBridgeTest() {
-        sim::installTestSettings();
-        shell.window = window.get();
-    }
+    ConfirmBridgeTest() { shell.window = mainWindow.get(); }
 
     std::shared_ptr<Reply> post(nlohmann::json body, FrameInfo from = bareDomain, std::string name = "brindlowKey") {
         auto reply = std::make_shared<Reply>();
@@ -68,9 +64,8 @@ protected:
         return reasons;
     }
 
-    sim::SimPlatform sim;
     std::unique_ptr<WebView> content = sim.engine.makeWebView(WebConfiguration{});
-    std::unique_ptr<Window> window = sim.app.makeWindow(WindowSpec{.title = "Brindlow"}, *content);
+    std::unique_ptr<Window> mainWindow = sim.app.makeWindow(WindowSpec{.title = "Brindlow"}, *content);
     RecordingKeyShell shell;
     std::shared_ptr<ConfirmBridge> bridge = std::make_shared<ConfirmBridge>(sim.platform, shell);
 };
@@ -163,7 +158,7 @@ TEST(Challenge, TheWholeTextMustMatch) {
 TEST_F(ConfirmBridgeTest, EnrollAsksTheOwnerThenRepliesWithKindAndPublicKeyOnly) {
     const auto reply = enroll();
     EXPECT_EQ(reasonsShown(), std::vector<std::string>{enrollReason});
-    EXPECT_EQ(sim.ownerConfirmation.shown.front().window, window.get());
+    EXPECT_EQ(sim.ownerConfirmation.shown.front().window, mainWindow.get());
 
     ASSERT_TRUE(sim.ownerConfirmation.answer(true));
     EXPECT_FALSE(reply->answered);  // the key is made in the background

@@ -7,7 +7,7 @@
 #include "identity/ReplyTexts.h"
 #include "identity/SignatureCheck.h"
 #include "sim/SimPlatform.h"
-#include "sim/TestSettings.h"
+#include "support/SimulatedShellTest.h"
 
 namespace brindlow::test {
 namespace {
@@ -19,9 +19,8 @@ const Item enclave{service, "enclave"};
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-class HushvaultKeyTest : public ::testing::Test {
+class HushvaultKeyTest : public SimulatedShellTest {
 protected:
-    HushvaultKeyTest() { sim::installTestSettings(); }
 
     std::optional<HushvaultKey> load(bool create, const Asking& asking = std::nullopt) {
         return HushvaultKey::load(sim.platform, create, asking);
@@ -31,8 +30,6 @@ protected:
         for (const auto& entry : sim.keystore.items) keys.push_back(entry.first);
         return keys;
     }
-
-    sim::SimPlatform sim;
 };
 
 TEST_F(HushvaultKeyTest, WithoutHardwareSetupKeeps32BytesUnderOwnerAndLaterLoadsGiveTheSameKey) {

@@ -51,11 +51,11 @@ TEST_F(HandOff, TheSignInOpensInTheBrowserAndTheMainViewWaitsNamingIt) {
     EXPECT_EQ(verifier().size(), 43U);
     EXPECT_FALSE(signIn->preparingSignIn());
     EXPECT_EQ(signIn->redeemAt().absoluteString(), "https://app.example.com/");
-    EXPECT_EQ(view->htmlLoads, std::vector<std::string>{SiteDoor::waitingPage("Example")});
-    EXPECT_EQ(view->url()->absoluteString(), "about:blank");
+    EXPECT_EQ(view().htmlLoads, std::vector<std::string>{SiteDoor::waitingPage("Example")});
+    EXPECT_EQ(view().url()->absoluteString(), "about:blank");
     // The secret stays here: only its challenge goes out.
     EXPECT_EQ(start.find(verifier()), std::string::npos);
-    EXPECT_EQ(view->htmlLoads[0].find(verifier()), std::string::npos);
+    EXPECT_EQ(view().htmlLoads[0].find(verifier()), std::string::npos);
     EXPECT_TRUE(start.ends_with("&invite=7"));
 }
 
@@ -74,7 +74,7 @@ TEST_F(HandOff, TheWaitingPageNamesTheBrowserWithoutTheWordBrowser) {
         sim.opener.browserName = c.application;
         EXPECT_EQ(signIn->browserName(*Url::parse("https://app.example.com/door/login")), c.shown);
         startSignIn();
-        EXPECT_EQ(view->htmlLoads.back(), SiteDoor::waitingPage(c.shown)) << c.application.value_or("(none)");
+        EXPECT_EQ(view().htmlLoads.back(), SiteDoor::waitingPage(c.shown)) << c.application.value_or("(none)");
     }
 }
 
@@ -119,22 +119,22 @@ TEST_F(HandOff, TheTicketIsRedeemedOnTheSiteTheSignInStartedFrom) {
 
 TEST_F(HandOff, ARandomGeneratorThatFailsShowsTheAlertAndTryAgainStartsOver) {
     sim.random.bytesFail = true;
-    view->show("about:blank");
+    view().show("about:blank");
     startSignIn();
 
     EXPECT_EQ(sim.cookies.reads, 0);
     EXPECT_FALSE(signIn->preparingSignIn());
     EXPECT_FALSE(signIn->pendingSignIn());
-    EXPECT_TRUE(window->key);
+    EXPECT_TRUE(window().key);
     EXPECT_EQ(sim.app.activations, 1);
-    EXPECT_EQ(view->reloads, 1);
-    ASSERT_EQ(window->sheets.size(), 1U);
-    EXPECT_EQ(window->sheets[0].alert.message, "Couldn't sign in");
-    EXPECT_EQ(window->sheets[0].alert.informative, "Brindlow couldn't start a secure sign-in. Please try again.");
-    EXPECT_EQ(window->sheets[0].alert.buttons, (std::vector<std::string>{"Try again", "Cancel"}));
+    EXPECT_EQ(view().reloads, 1);
+    ASSERT_EQ(window().sheets.size(), 1U);
+    EXPECT_EQ(window().sheets[0].alert.message, "Couldn't sign in");
+    EXPECT_EQ(window().sheets[0].alert.informative, "Brindlow couldn't start a secure sign-in. Please try again.");
+    EXPECT_EQ(window().sheets[0].alert.buttons, (std::vector<std::string>{"Try again", "Cancel"}));
 
     sim.random.bytesFail = false;
-    ASSERT_TRUE(window->pressButton(0));
+    ASSERT_TRUE(window().pressButton(0));
     sim.loop.runPosted();
     EXPECT_EQ(opened().size(), 1U);
     EXPECT_TRUE(signIn->pendingSignIn());
@@ -142,20 +142,20 @@ TEST_F(HandOff, ARandomGeneratorThatFailsShowsTheAlertAndTryAgainStartsOver) {
 
 TEST_F(HandOff, APageThatIsNoSignInPageFailsAgainOnTryAgainAndCancelEndsIt) {
     startSignIn("https://acme.example.net/door/login");
-    ASSERT_EQ(window->sheets.size(), 1U);
-    EXPECT_EQ(window->sheets[0].alert.informative, "Brindlow couldn't open that sign-in link. Please try again.");
+    ASSERT_EQ(window().sheets.size(), 1U);
+    EXPECT_EQ(window().sheets[0].alert.informative, "Brindlow couldn't open that sign-in link. Please try again.");
     EXPECT_FALSE(signIn->pendingSignIn());
     EXPECT_FALSE(signIn->preparingSignIn());
 
-    ASSERT_TRUE(window->pressButton(0));
+    ASSERT_TRUE(window().pressButton(0));
     sim.loop.runPosted();
-    ASSERT_EQ(window->sheets.size(), 1U);
-    EXPECT_EQ(window->sheets[0].alert.informative, "Brindlow couldn't open that sign-in link. Please try again.");
+    ASSERT_EQ(window().sheets.size(), 1U);
+    EXPECT_EQ(window().sheets[0].alert.informative, "Brindlow couldn't open that sign-in link. Please try again.");
     EXPECT_EQ(sim.cookies.reads, 2);
 
-    ASSERT_TRUE(window->pressButton(1));
+    ASSERT_TRUE(window().pressButton(1));
     sim.loop.runPosted();
-    EXPECT_TRUE(window->sheets.empty());
+    EXPECT_TRUE(window().sheets.empty());
     EXPECT_EQ(sim.cookies.reads, 2);
     EXPECT_TRUE(opened().empty());
 }
@@ -175,10 +175,10 @@ TEST_F(HandOff, TheWaitingPageOpensTheBrowserAgainCopiesTheLinkAndGoesBack) {
 
     waitingPageSays("cancel");
     EXPECT_FALSE(signIn->pendingSignIn());
-    ASSERT_EQ(view->loads.size(), 1U);
-    EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
-    EXPECT_EQ(view->loads[0].timeout, 60);
-    EXPECT_EQ(view->loads[0].cachePolicy, CachePolicy::useProtocol);
+    ASSERT_EQ(view().loads.size(), 1U);
+    EXPECT_EQ(view().loads[0].url.absoluteString(), "https://app.example.com/");
+    EXPECT_EQ(view().loads[0].timeout, 60);
+    EXPECT_EQ(view().loads[0].cachePolicy, CachePolicy::useProtocol);
 }
 
 TEST_F(HandOff, WaitingPageMessagesAreIgnoredUnlessTheWaitingPageSpeaksOfAPendingSignIn) {
@@ -199,15 +199,15 @@ TEST_F(HandOff, WaitingPageMessagesAreIgnoredUnlessTheWaitingPageSpeaksOfAPendin
         SCOPED_TRACE(c.name);
         freshSignIn();
         if (c.pending) startSignIn();
-        view->show(c.shown);
+        view().show(c.shown);
         const auto openedBefore = sim.opener.opened.size();
-        const auto loadsBefore = view->loads.size();
+        const auto loadsBefore = view().loads.size();
         for (const char* what : {"open", "copy", "cancel"}) {
             const nlohmann::json body = c.body == "open" ? nlohmann::json(what) : c.body;
             signIn->waitingSays(ScriptMessage{"signIn", body, FrameInfo{c.fromMainFrame, {}, std::nullopt}});
         }
         EXPECT_EQ(sim.opener.opened.size(), openedBefore);
-        EXPECT_EQ(view->loads.size(), loadsBefore);
+        EXPECT_EQ(view().loads.size(), loadsBefore);
         EXPECT_TRUE(sim.pasteboard.history.empty());
         EXPECT_EQ(signIn->pendingSignIn().has_value(), c.pending);
     }

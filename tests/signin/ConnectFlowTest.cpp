@@ -29,15 +29,15 @@ TEST_F(ConnectFlow, TheConnectPageOpensInTheBrowserWithAppOneFirst) {
 TEST_F(ConnectFlow, TheCallbackWithinTenMinutesLoadsThePlaceOnce) {
     signIn->connect(*Url::parse("https://acme.example.net/connect/abc"));
     sim.loop.advance(10);
-    window->orderOut();
+    window().orderOut();
     callback("brindlow://connected?to=/mail/42%3Ftab%3D1");
-    EXPECT_TRUE(window->key);
+    EXPECT_TRUE(window().key);
     EXPECT_FALSE(signIn->connectingSince());
-    ASSERT_EQ(view->loads.size(), 1U);
-    EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/mail/42?tab=1");
+    ASSERT_EQ(view().loads.size(), 1U);
+    EXPECT_EQ(view().loads[0].url.absoluteString(), "https://app.example.com/mail/42?tab=1");
 
     callback("brindlow://connected?to=/mail/43");
-    EXPECT_EQ(view->loads.size(), 1U);
+    EXPECT_EQ(view().loads.size(), 1U);
 }
 
 TEST_F(ConnectFlow, OnlyACallbackBetweenZeroAndSixHundredSecondsLaterCounts) {
@@ -47,11 +47,11 @@ TEST_F(ConnectFlow, OnlyACallbackBetweenZeroAndSixHundredSecondsLaterCounts) {
     } cases[] = {{0, true}, {600, true}, {601, false}, {-1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
-        view->loads.clear();
+        view().loads.clear();
         signIn->connect(*Url::parse("https://acme.example.net/connect/abc"));
         sim.loop.setNow(sim.loop.now() + c.after);
         callback("brindlow://connected?to=/chat/");
-        EXPECT_EQ(view->loads.size(), c.loads ? 1U : 0U);
+        EXPECT_EQ(view().loads.size(), c.loads ? 1U : 0U);
         EXPECT_FALSE(signIn->connectingSince());
     }
 }
@@ -59,17 +59,17 @@ TEST_F(ConnectFlow, OnlyACallbackBetweenZeroAndSixHundredSecondsLaterCounts) {
 TEST_F(ConnectFlow, AnUnsafePlaceLoadsTheHomePage) {
     signIn->connect(*Url::parse("https://acme.example.net/connect/abc"));
     callback("brindlow://connected?to=/door/login");
-    ASSERT_EQ(view->loads.size(), 1U);
-    EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
+    ASSERT_EQ(view().loads.size(), 1U);
+    EXPECT_EQ(view().loads[0].url.absoluteString(), "https://app.example.com/");
 }
 
 TEST_F(ConnectFlow, CallbacksWithoutAConnectFlowChangeNothing) {
     callback("brindlow://connected?to=/mail/42");
-    EXPECT_TRUE(view->loads.empty());
+    EXPECT_TRUE(view().loads.empty());
 
     signIn->connect(*Url::parse("https://acme.example.net/connect/abc"));
     callback(callbackAddress);
-    EXPECT_TRUE(view->loads.empty());
+    EXPECT_TRUE(view().loads.empty());
     EXPECT_TRUE(signIn->connectingSince());
 }
 

@@ -1,7 +1,5 @@
 #include "SignInHarness.h"
 
-#include "sim/TestSettings.h"
-
 namespace brindlow::test {
 
 void RecordingSignInShell::showWindow() {
@@ -10,13 +8,10 @@ void RecordingSignInShell::showWindow() {
 }
 
 SignInTest::SignInTest() {
-    sim::installTestSettings();
     page = sim.engine.makeWebView(WebConfiguration{});
-    view = sim.engine.view(0);
-    view->show("https://app.example.com/");
+    view().show("https://app.example.com/");
     mainWindow = sim.app.makeWindow(WindowSpec{}, *page);
-    window = sim.app.window(0);
-    shell = std::make_unique<RecordingSignInShell>(sim, *view);
+    shell = std::make_unique<RecordingSignInShell>(sim, view());
     shell->window = mainWindow.get();
     signIn = std::make_shared<SignIn>(sim.platform, *shell);
 }

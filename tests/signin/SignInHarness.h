@@ -8,6 +8,7 @@
 
 #include "signin/SignIn.h"
 #include "sim/SimPlatform.h"
+#include "support/SimulatedShellTest.h"
 
 namespace brindlow::test {
 
@@ -43,7 +44,7 @@ private:
 
 // The sign-in on the simulated platform with a main web view showing the home page and a main
 // window; the test plays the page, the browser's callbacks and the clock.
-class SignInTest : public ::testing::Test {
+class SignInTest : public SimulatedShellTest {
 protected:
     SignInTest();
 
@@ -64,11 +65,8 @@ protected:
     // Lines of the platform log that start with one of the prefixes, in order.
     std::vector<std::string> logged(const std::vector<std::string>& prefixes) const;
 
-    sim::SimPlatform sim;
     std::unique_ptr<WebView> page;
     std::unique_ptr<Window> mainWindow;
-    sim::SimWebView* view = nullptr;
-    sim::SimWindow* window = nullptr;
     std::unique_ptr<RecordingSignInShell> shell;
     std::shared_ptr<SignIn> signIn;
 };

@@ -23,12 +23,12 @@ TEST_F(SwapWatch, TheWatchdogWaitsSwapWaitSecondsOrFifteen) {
         sim.defaults.values.erase("swapRestarted");
         sim.defaults.values.erase("swapWait");
         if (c.swapWait) sim.defaults.values["swapWait"] = *c.swapWait;
-        const int stops = view->stops;
+        const int stops = view().stops;
         signIn->watchSwap();
         sim.loop.advance(c.fires - 0.5);
-        EXPECT_EQ(view->stops, stops);
+        EXPECT_EQ(view().stops, stops);
         sim.loop.advance(1);
-        EXPECT_EQ(view->stops, stops + 1);
+        EXPECT_EQ(view().stops, stops + 1);
     }
 }
 
@@ -37,7 +37,7 @@ TEST_F(SwapWatch, ARedeemThatStartsLoadingStopsTheWatchdog) {
     signedIn();
     signIn->navigationStarted();
     sim.loop.advance(60);
-    EXPECT_EQ(view->stops, 0);
+    EXPECT_EQ(view().stops, 0);
     ASSERT_TRUE(signIn->swapWatch());
     EXPECT_FALSE(signIn->swapWatch()->isValid());
 }
@@ -47,9 +47,9 @@ TEST_F(SwapWatch, ANewWatchReplacesTheLastOne) {
     sim.loop.advance(10);
     signIn->watchSwap();
     sim.loop.advance(10);
-    EXPECT_EQ(view->stops, 0);
+    EXPECT_EQ(view().stops, 0);
     sim.loop.advance(6);
-    EXPECT_EQ(view->stops, 1);
+    EXPECT_EQ(view().stops, 1);
 }
 
 TEST_F(SwapWatch, AHungSwapRestartsTheAppOnceAndRecordsWhen) {
@@ -61,7 +61,7 @@ TEST_F(SwapWatch, AHungSwapRestartsTheAppOnceAndRecordsWhen) {
     EXPECT_EQ(logged({"web.", "defaults.", "shell."}),
               (std::vector<std::string>{"web.stopLoading", "shell.restart",
                                         "defaults.set swapRestarted " + std::to_string(now)}));
-    EXPECT_TRUE(window->sheets.empty());
+    EXPECT_TRUE(window().sheets.empty());
 }
 
 TEST_F(SwapWatch, ARestartThatCannotHappenIsNotCountedAndTheUserIsAsked) {
@@ -72,8 +72,8 @@ TEST_F(SwapWatch, ARestartThatCannotHappenIsNotCountedAndTheUserIsAsked) {
     sim.loop.advance(15);
     EXPECT_EQ(logged({"web.", "defaults.", "shell."}), (std::vector<std::string>{"web.stopLoading", "shell.restart"}));
     EXPECT_FALSE(sim.defaults.values.contains("swapRestarted"));
-    ASSERT_EQ(window->sheets.size(), 1U);
-    EXPECT_EQ(window->sheets[0].alert.message, "Couldn't sign in");
+    ASSERT_EQ(window().sheets.size(), 1U);
+    EXPECT_EQ(window().sheets[0].alert.message, "Couldn't sign in");
 }
 
 TEST_F(SwapWatch, AnotherHangWithinTenMinutesOfTheLastRestartAsksTheUser) {
@@ -84,11 +84,11 @@ TEST_F(SwapWatch, AnotherHangWithinTenMinutesOfTheLastRestartAsksTheUser) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.restartedAgo);
         sim.log.clear();
-        window->sheets.clear();
+        window().sheets.clear();
         sim.defaults.values["swapRestarted"] = sim.loop.now().sinceEpoch - c.restartedAgo;
         signIn->swapHung();
         EXPECT_EQ(logged({"shell.restart"}).size(), c.restarts ? 1U : 0U);
-        EXPECT_EQ(window->sheets.size(), c.restarts ? 0U : 1U);
+        EXPECT_EQ(window().sheets.size(), c.restarts ? 0U : 1U);
     }
 }
 
@@ -109,29 +109,29 @@ TEST_F(SwapWatch, TheAlertRestartsOrGoesHome) {
         SCOPED_TRACE(testing::Message() << c.button.value_or(99) << " " << c.restartWorks);
         shell->restarts = c.restartWorks;
         sim.log.clear();
-        view->loads.clear();
-        window->orderOut();
+        view().loads.clear();
+        window().orderOut();
         sim.defaults.values["swapRestarted"] = sim.loop.now().sinceEpoch;
         signIn->swapHung();
-        EXPECT_TRUE(window->key);
-        ASSERT_EQ(window->sheets.size(), 1U);
-        const AlertSheet& alert = window->sheets[0].alert;
+        EXPECT_TRUE(window().key);
+        ASSERT_EQ(window().sheets.size(), 1U);
+        const AlertSheet& alert = window().sheets[0].alert;
         EXPECT_EQ(alert.message, "Couldn't sign in");
         EXPECT_EQ(alert.informative, "Brindlow got stuck finishing your sign-in. Restart it to try again.");
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Restart Brindlow", "Cancel"}));
 
-        ASSERT_TRUE(window->pressButton(c.button));
+        ASSERT_TRUE(window().pressButton(c.button));
         EXPECT_EQ(logged({"shell.restart"}).size(), c.restarts ? 1U : 0U);
         // A restart that failed is not left at that: the user hears it cannot happen.
-        ASSERT_EQ(window->sheets.size(), c.saysItCannot ? 1U : 0U);
+        ASSERT_EQ(window().sheets.size(), c.saysItCannot ? 1U : 0U);
         if (c.saysItCannot) {
-            EXPECT_EQ(window->sheets[0].alert.message, "Brindlow can't restart itself");
-            EXPECT_TRUE(view->loads.empty());
-            ASSERT_TRUE(window->pressButton(0));
+            EXPECT_EQ(window().sheets[0].alert.message, "Brindlow can't restart itself");
+            EXPECT_TRUE(view().loads.empty());
+            ASSERT_TRUE(window().pressButton(0));
         }
-        ASSERT_EQ(view->loads.size(), c.goesHome ? 1U : 0U);
+        ASSERT_EQ(view().loads.size(), c.goesHome ? 1U : 0U);
         if (c.goesHome) {
-            EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
+            EXPECT_EQ(view().loads[0].url.absoluteString(), "https://app.example.com/");
         }
     }
 }
@@ -150,9 +150,9 @@ TEST_F(SwapWatch, WithItsProgramGoneTheAppKeepsRunningAndSaysItCannotRestart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sim.log.clear();
-        view->loads.clear();
-        window->sheets.clear();
-        window->orderOut();
+        view().loads.clear();
+        window().sheets.clear();
+        window().orderOut();
         if (c.restartedAgo) {
             sim.defaults.values["swapRestarted"] = sim.loop.now().sinceEpoch - *c.restartedAgo;
         } else {
@@ -162,19 +162,19 @@ TEST_F(SwapWatch, WithItsProgramGoneTheAppKeepsRunningAndSaysItCannotRestart) {
         signIn->swapHung();
 
         EXPECT_EQ(sim.defaults.values, restartedBefore);
-        EXPECT_TRUE(window->key);
-        ASSERT_EQ(window->sheets.size(), 1U);
-        const AlertSheet& alert = window->sheets[0].alert;
+        EXPECT_TRUE(window().key);
+        ASSERT_EQ(window().sheets.size(), 1U);
+        const AlertSheet& alert = window().sheets[0].alert;
         EXPECT_EQ(alert.message, "Brindlow can't restart itself");
         EXPECT_EQ(alert.informative, "Quit Brindlow and open it again.");
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"OK"}));
-        EXPECT_TRUE(view->loads.empty());
+        EXPECT_TRUE(view().loads.empty());
 
         // The stopped view goes home, as after Cancel.
-        ASSERT_TRUE(window->pressButton(c.button));
-        EXPECT_TRUE(window->sheets.empty());
-        ASSERT_EQ(view->loads.size(), 1U);
-        EXPECT_EQ(view->loads[0].url.absoluteString(), "https://app.example.com/");
+        ASSERT_TRUE(window().pressButton(c.button));
+        EXPECT_TRUE(window().sheets.empty());
+        ASSERT_EQ(view().loads.size(), 1U);
+        EXPECT_EQ(view().loads[0].url.absoluteString(), "https://app.example.com/");
     }
 }
 

@@ -11,17 +11,17 @@ using Redemption = SignInTest;
 TEST_F(Redemption, ACallbackRedeemsTheTicketWithTheVerifierInTheMainView) {
     startSignIn();
     const std::string secret = verifier();
-    window->orderOut();
+    window().orderOut();
     sim.log.clear();
     signedIn();
 
     EXPECT_FALSE(signIn->pendingSignIn());
-    EXPECT_TRUE(window->key);
+    EXPECT_TRUE(window().key);
     EXPECT_EQ(logged({"shell.", "cookies.", "web."}),
               (std::vector<std::string>{"shell.closeCalls", "cookies.set brindlow_company",
                                         "web.load https://app.example.com/door/redeem"}));
-    ASSERT_EQ(view->loads.size(), 1U);
-    const WebRequest& redeem = view->loads[0];
+    ASSERT_EQ(view().loads.size(), 1U);
+    const WebRequest& redeem = view().loads[0];
     EXPECT_EQ(redeem.method, "POST");
     EXPECT_EQ(redeem.body, "ticket=" + ticket + "&verifier=" + secret);
     EXPECT_EQ(redeem.headers, (HeaderFields{{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Brindlow-App", "1"}}));
@@ -37,11 +37,11 @@ TEST_F(Redemption, TheCompanyCookieIsInTheStoreBeforeTheRedeemLoadsAndLastsAYear
     ASSERT_EQ(sim.cookies.set.size(), 1U);
     EXPECT_EQ(sim.cookies.set[0], (Cookie{"brindlow_company", company, "app.example.com", "/", true,
                                           sim.loop.now() + 31'536'000}));
-    EXPECT_TRUE(view->loads.empty());
+    EXPECT_TRUE(view().loads.empty());
     EXPECT_FALSE(signIn->swapWatch());
 
     sim.loop.runPosted();
-    EXPECT_EQ(view->loads.size(), 1U);
+    EXPECT_EQ(view().loads.size(), 1U);
     EXPECT_TRUE(signIn->swapWatch());
 }
 
@@ -49,29 +49,29 @@ TEST_F(Redemption, ATicketForTheCompanySiteDomainIsRedeemedThere) {
     startSignIn();
     ASSERT_EQ(signIn->redeemAt().absoluteString(), "https://app.example.com/");
     signedIn("&at=https://example.net");
-    ASSERT_EQ(view->loads.size(), 1U);
-    EXPECT_EQ(view->loads[0].url.absoluteString(), "https://example.net/door/redeem");
+    ASSERT_EQ(view().loads.size(), 1U);
+    EXPECT_EQ(view().loads[0].url.absoluteString(), "https://example.net/door/redeem");
 }
 
 TEST_F(Redemption, AnAtOfAnotherSiteLeavesTheSiteTheSignInStartedFrom) {
     startSignIn("https://example.net/door/login");
     signedIn("&at=https://acme.example.net");
-    ASSERT_EQ(view->loads.size(), 1U);
-    EXPECT_EQ(view->loads[0].url.absoluteString(), "https://example.net/door/redeem");
+    ASSERT_EQ(view().loads.size(), 1U);
+    EXPECT_EQ(view().loads[0].url.absoluteString(), "https://example.net/door/redeem");
 }
 
 TEST_F(Redemption, TheSameCallbackTwiceRedeemsOnce) {
     startSignIn();
     callback({callbackAddress, callbackAddress});
-    EXPECT_EQ(view->loads.size(), 1U);
+    EXPECT_EQ(view().loads.size(), 1U);
     EXPECT_EQ(sim.cookies.set.size(), 1U);
 }
 
 TEST_F(Redemption, ASignInGoneElsewhereIsStillRedeemed) {
     startSignIn();
-    view->show("https://app.example.com/mail/");
+    view().show("https://app.example.com/mail/");
     signedIn();
-    EXPECT_EQ(view->loads.size(), 1U);
+    EXPECT_EQ(view().loads.size(), 1U);
 }
 
 TEST_F(Redemption, CallbacksThatDoNotCompleteAPendingSignInRedeemNothing) {
@@ -93,10 +93,10 @@ TEST_F(Redemption, CallbacksThatDoNotCompleteAPendingSignInRedeemNothing) {
         SCOPED_TRACE(c.name);
         freshSignIn();
         if (c.started) startSignIn();
-        view->show("about:blank");
+        view().show("about:blank");
         if (c.cancelled) waitingPageSays("cancel");
         sim.log.clear();
-        view->loads.clear();
+        view().loads.clear();
         callback(c.url);
         EXPECT_TRUE(logged({"shell.", "cookies.", "web."}).empty());
         EXPECT_EQ(signIn->pendingSignIn().has_value(), c.started && !c.cancelled);
@@ -107,7 +107,7 @@ TEST_F(Redemption, WithoutAMainWindowTheAddressesAreIgnored) {
     startSignIn();
     shell->window = nullptr;
     signedIn();
-    EXPECT_TRUE(view->loads.empty());
+    EXPECT_TRUE(view().loads.empty());
     EXPECT_EQ(sim.app.activations, 0);
     EXPECT_TRUE(signIn->pendingSignIn());
 }

@@ -5,6 +5,7 @@
 
 #include "sim/SimPlatform.h"
 #include "sim/TestSettings.h"
+#include "support/SimulatedShellTest.h"
 #include "update/UpdateCheck.h"
 
 namespace brindlow::test {
@@ -30,12 +31,9 @@ MenuItem hiddenItem() {
     return item;
 }
 
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckTest : public SimulatedShellTest {
 protected:
-    UpdateCheckTest() {
-        sim::installTestSettings();
-        check->updateItem = item;
-    }
+    UpdateCheckTest() { check->setUpdateItem(item); }
 
     void checkWith(HttpReply reply) {
         sim.http.replyTo(manifest, std::move(reply));
@@ -44,7 +42,6 @@ protected:
     }
     static HttpReply offering(const std::string& build) { return sim::SimHttp::ok(R"({"build":")" + build + R"("})"); }
 
-    sim::SimPlatform sim;
     SharedClient shell{sim.http};
     std::shared_ptr<sim::SimMenuItem> item = std::make_shared<sim::SimMenuItem>(sim.log, hiddenItem());
     std::shared_ptr<UpdateCheck> check = std::make_shared<UpdateCheck>(sim.platform, shell);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "web/ErrorPage.h"
 #include "web/MainViewFixture.h"
 
 namespace brindlow::test {
@@ -10,6 +9,26 @@ using LoadRecovery = MainView;
 
 const NavigationError unreachable{.cancelled = false, .code = 39, .domain = "g-io-error-quark"};
 
+// The text each page loaded from markup shows: its tags dropped, the white space around trimmed.
+std::vector<std::string> shownTexts(const sim::SimWebView& view) {
+    std::vector<std::string> texts;
+    for (const auto& html : view.htmlLoads) {
+        std::string text;
+        bool inTag = false;
+        for (const char ch : html) {
+            if (ch == '<') inTag = true;
+            if (!inTag) text += ch;
+            if (ch == '>') inTag = false;
+        }
+        const auto first = text.find_first_not_of(" \n\t");
+        const auto last = text.find_last_not_of(" \n\t");
+        texts.push_back(first == std::string::npos ? "" : text.substr(first, last - first + 1));
+    }
+    return texts;
+}
+
+const std::vector<std::string> notAnswering = {"Brindlow is not answering on app.example.com. Trying again\xE2\x80\xA6"};
+
 std::vector<std::string> loaded(const sim::SimWebView& view) {
     std::vector<std::string> addresses;
     for (const auto& request : view.loads) addresses.push_back(request.url.absoluteString());
@@ -18,10 +37,7 @@ std::vector<std::string> loaded(const sim::SimWebView& view) {
 
 TEST_F(LoadRecovery, FailureShowsTheErrorPageAndTriesTheHomePageEveryFiveSeconds) {
     page().failProvisional(unreachable);
-    ASSERT_EQ(page().htmlLoads.size(), 1U);
-    EXPECT_EQ(page().htmlLoads[0], errorPage("app.example.com"));
-    EXPECT_NE(page().htmlLoads[0].find("Brindlow is not answering on app.example.com. Trying again\xE2\x80\xA6"),
-              std::string::npos);
+    EXPECT_EQ(shownTexts(page()), notAnswering);
 
     sim.loop.advance(4.9);
     EXPECT_TRUE(page().loads.empty());
@@ -89,7 +105,7 @@ TEST_F(LoadRecovery, RetryDoesNothingOnceTheViewIsGone) {
 TEST_F(LoadRecovery, EndedContentProcessShowsTheErrorPageThenLoadsTheHomePage) {
     show("https://acme.example.net/mail/7");
     page().endContentProcess();
-    EXPECT_EQ(page().htmlLoads, std::vector<std::string>{errorPage("app.example.com")});
+    EXPECT_EQ(shownTexts(page()), notAnswering);
     EXPECT_TRUE(page().loads.empty());
     sim.loop.advance(1);
     EXPECT_EQ(loaded(page()), std::vector<std::string>{"https://app.example.com/"});
@@ -119,7 +135,7 @@ TEST_F(LoadRecovery, APageWhoseProcessKeepsDyingIsLoadedAgainLaterEachTime) {
         page().loads.clear();
         page().htmlLoads.clear();
         page().endContentProcess();
-        EXPECT_EQ(page().htmlLoads, std::vector<std::string>{errorPage("app.example.com")})
+        EXPECT_EQ(shownTexts(page()), notAnswering)
             << "the error page shows while it waits";
         EXPECT_EQ(sim.loop.liveTimers(), 1U);
         sim.loop.advance(death.wait - 0.25);

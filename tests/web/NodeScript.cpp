@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace brindlow::test {
 
@@ -64,6 +65,22 @@ std::optional<std::string> eventsInFramePage(const std::string& script) {
     auto out = runNode(std::string(framePage) + script + ";\nconsole.log(order.join(' '));\n");
     if (out && out->ends_with('\n')) out->pop_back();
     return out;
+}
+
+std::optional<std::vector<std::string>> pathsRoutedInPage(const std::vector<std::string>& scripts,
+                                                          const std::string& origin) {
+    std::string program = "const location = { origin: " + nlohmann::json(origin).dump() +
+                          " };\n"
+                          "const got = [];\n"
+                          "function postMessage(data, target) {\n"
+                          "  const routes = data && data.type === 'brindlow:go' && target === location.origin;\n"
+                          "  got.push(routes ? data.path : 'unexpected: ' + JSON.stringify([data, target]));\n"
+                          "}\n";
+    for (const auto& script : scripts) program += script + ";\n";
+    program += "process.stdout.write(JSON.stringify(got));\n";
+    const auto out = runNode(program);
+    if (!out) return std::nullopt;
+    return nlohmann::json::parse(*out).get<std::vector<std::string>>();
 }
 
 }  // namespace brindlow::test

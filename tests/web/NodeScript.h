@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UnderCi.h"
 
@@ -21,6 +22,12 @@ std::optional<std::string> runNode(const std::string& script);
 // for an event that carries one; the serial counts the event objects made. Absent when the script
 // failed.
 std::optional<std::string> eventsInFramePage(const std::string& script);
+
+// Runs `scripts` in order in a stand-in page of `origin` and gives, in order, the paths the page
+// was asked to route to: the "brindlow:go" messages it posted to its own origin. Any other message
+// comes out as "unexpected: " and the message. Absent when a script failed.
+std::optional<std::vector<std::string>> pathsRoutedInPage(const std::vector<std::string>& scripts,
+                                                          const std::string& origin);
 
 }  // namespace brindlow::test
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "web/MainViewFixture.h"
-#include "web/RoutingScript.h"
 #include "web/NodeScript.h"
 
 namespace brindlow::test {
@@ -69,13 +68,20 @@ struct PlaceCase {
     std::optional<std::string> route;  // the path routed inside the page, if any
 };
 
+// What the page was asked to route to, as the page itself reads the scripts run in it.
+std::vector<std::string> routedInPage(const sim::SimWebView& view) {
+    if (view.scripts.empty()) return {};
+    return test::pathsRoutedInPage(view.scripts, "https://app.example.com").value_or(std::vector<std::string>{"(a script failed)"});
+}
+
 void expectPlace(const PlaceCase& c, const sim::SimWebView& view) {
     EXPECT_EQ(loaded(view), c.load ? std::vector<std::string>{*c.load} : std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(view.scripts, c.route ? std::vector<std::string>{routingScript(*c.route)} : std::vector<std::string>{})
+    EXPECT_EQ(routedInPage(view), c.route ? std::vector<std::string>{*c.route} : std::vector<std::string>{})
         << c.name;
 }
 
 TEST_F(PageCommands, GoPrefersTheCompanySiteThenThePagesOwnRoutingThenTheHomeAddress) {
+    BRINDLOW_REQUIRE_NODE();
     const PlaceCase cases[] = {
         {"home page routes in place", "https://app.example.com/mail/", "#/new", std::nullopt, "/mail/#/new"},
         {"company site loads the company's mail place", "https://acme.example.net/inbox", "#/new",
@@ -103,6 +109,7 @@ TEST_F(PageCommands, GoPrefersTheCompanySiteThenThePagesOwnRoutingThenTheHomeAdd
 }
 
 TEST_F(PageCommands, OpenTakesAnyPlaceOfTheApp) {
+    BRINDLOW_REQUIRE_NODE();
     const std::string awkward = "/mail/#/search?q=\"a\\b\"\nline two \xC3\xA9";
     const PlaceCase cases[] = {
         {"home page routes in place", "https://app.example.com/", "/chat/", std::nullopt, "/chat/"},
