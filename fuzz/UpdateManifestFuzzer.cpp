@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hidden.hidden = true;
     auto item = std::make_shared<sim::SimMenuItem>(sim.log, hidden);
     auto check = std::make_shared<UpdateCheck>(sim.platform, shell);
-    check->updateItem = item;
+    check->setUpdateItem(item);
     const bool newer = offered && *offered > settings().buildNumber;
     for (int pass = 0; pass < 2; ++pass) {
         sim.http.replyTo(manifest, sim::SimHttp::ok(body));
